@@ -1,0 +1,11 @@
+# Shared by the mingw-w64 toolchain files; PQ_MINGW_TRIPLE and PQ_WINE_BITS are set first.
+# The posix thread model gives std::mutex, which GoogleTest needs.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${PQ_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PQ_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${PQ_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${PQ_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run;${PQ_WINE_BITS})
