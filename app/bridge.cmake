@@ -1,0 +1,1 @@
+# Map page writer and script bridge (owned by the bridge work)

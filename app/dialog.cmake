@@ -1,0 +1,1 @@
+# Entry point, dialog, hyperlink, image object (owned by the dialog work)
