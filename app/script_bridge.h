@@ -24,12 +24,14 @@ using ScriptRunner = bool (*)(const wchar_t* callText, std::wstring* result);
 // the one that talks to the page. Returns the runner in place before.
 ScriptRunner SetScriptRunner(ScriptRunner runner);
 
-void ScriptMoveTo();
+// The helpers. Each runs one call through the runner; an empty answer counts as nothing
+// read, so the values a helper sets then keep their contents.
+void ScriptMoveTo(); // centres the map on the point of the selected route list entry
 void ScriptSetHybridMap();
 void ScriptSetNormalMap();
 void ScriptClearMarkers();
 void ScriptAddMarker(double lat, double lon);
-double ScriptGetDistance(double lat0, double lon0, double lat1, double lon1); // kilometres
-void ScriptAddLine();
+double ScriptGetDistance(double lat0, double lon0, double lat1, double lon1); // km, 0 if none
+void ScriptAddLine(); // from the second-last to the last route point
 void ScriptGetLocation(double lat, double lon, wchar_t* name); // name: 128 characters
-void ScriptGetPoint(int x, int y);
+void ScriptGetPoint(int x, int y); // sets g_lastClickLat and g_lastClickLon
