@@ -30,14 +30,9 @@ target_compile_options(pathquill PRIVATE -municode)
 target_link_options(pathquill PRIVATE -municode)
 target_link_libraries(pathquill PRIVATE pqapp_dialog pathquill_resources)
 
-# The host window class registers itself from a static object, so the program takes the
-# webhost object library as it is, once the top-level project has defined it.
-function(pq_link_browser_host)
-  if(TARGET webhost)
-    target_link_libraries(pathquill PRIVATE webhost)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL pq_link_browser_host)
+# The host window class registers itself from a static object: webhost is an object
+# library, so that object is always linked in.
+target_link_libraries(pathquill PRIVATE webhost)
 
 # Tests on the real dialog from the real template. Each runs in a folder of its own, since
 # the dialog writes and deletes map.html next to the executable.
@@ -51,6 +46,9 @@ endfunction()
 pq_dialog_test(main_dialog_test)
 pq_dialog_test(hyperlink_test)
 pq_dialog_test(resources_test)
+# The dialog with the real host window class.
+pq_dialog_test(real_host_test)
+target_link_libraries(real_host_test PRIVATE webhost)
 
 # Starts pathquill.exe (copied next to the test into a folder of its own) and closes it.
 pq_test(blackbox_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/blackbox_test.cpp)

@@ -1,0 +1,134 @@
+// CStreamManagerImplementation: a heap of blocks in one file, with best-fit allocation from
+// a free list kept in descending order of usable size, one open-ended append block at a
+// time, and a free-block trailer ("MMMM") written behind the data when a written file
+// closes.
+#ifndef QUARNEL_STORAGE_STREAM_MANAGER_H
+#define QUARNEL_STORAGE_STREAM_MANAGER_H
+
+#include "quarnel/storage.h"
+
+class CWriteStreamOnStreamManager;
+
+// The stream manager as its windows see it: the append window's Release ends the append.
+struct CStreamKeeper : IStreamManager {
+  // Ends the open-ended append stream; its block's extent is length exactly.
+  virtual DBRESULT CommitAppend(uint32_t length) = 0;
+
+ protected:
+  ~CStreamKeeper() = default;
+};
+
+namespace quarnel_storage {
+
+// The free list: a contiguous array of entries that grows 10 entries at a time.
+class FreeBlockList {
+ public:
+  FreeBlockList() = default;
+  ~FreeBlockList() { Clear(); }
+  FreeBlockList(const FreeBlockList&) = delete;
+  FreeBlockList& operator=(const FreeBlockList&) = delete;
+
+  int32_t Count() const { return count_; }
+  const FreeBlockEntry& At(int32_t i) const { return entries_[i]; }
+  FreeBlockEntry& At(int32_t i) { return entries_[i]; }
+  // Inserts at index i (0 to count); false when the array cannot grow.
+  bool InsertAt(int32_t i, const FreeBlockEntry& entry);
+  void RemoveAt(int32_t i);
+  // Replaces the contents by exactly the n entries given; false when out of memory.
+  bool Assign(const FreeBlockEntry* entries, int32_t n);
+  void Clear();
+
+ private:
+  FreeBlockEntry* entries_ = nullptr;
+  int32_t count_ = 0;
+  int32_t capacity_ = 0;
+};
+
+}  // namespace quarnel_storage
+
+class CStreamManagerImplementation final : public CStreamKeeper, public IMemoryManager {
+ public:
+  static constexpr uint32_t kTrailerMagic = 0x4D4D4D4Du;  // "MMMM"
+
+  CStreamManagerImplementation();
+  // Binds the manager to its storage and file name (copied); DBE_OUT_OF_MEMORY.
+  DBRESULT Init(IDBStorage* storage, const char16_t* name);
+  // Closes and frees everything; the manager is then destroyed by its factory's release.
+  DBRESULT Shutdown();
+  ~CStreamManagerImplementation();
+
+  // IStreamManager.
+  DBRESULT OpenForRead() override;
+  DBRESULT OpenForWrite() override;
+  DBRESULT SetFlags(uint32_t flags) override;
+  DBRESULT Close() override;
+  DBRESULT DeleteFile() override;
+  DBRESULT GetStorage(IDBStorage** storage, const char16_t** name) override;
+  DBRESULT CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
+  DBRESULT CreateCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
+  DBRESULT OpenRead(uint32_t address, uint32_t length, IReadStream** stream) override;
+  DBRESULT FreeBlock(uint32_t address, uint32_t size) override;
+  DBRESULT OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) override;
+  DBRESULT ReadU16(uint32_t address, uint16_t* value) override;
+  DBRESULT ReadU32(uint32_t address, uint32_t* value) override;
+  DBRESULT ReadBytes(uint32_t address, uint32_t count, void* buffer) override;
+  DBRESULT WriteU16(uint32_t address, uint16_t value) override;
+  DBRESULT WriteU32(uint32_t address, uint32_t value) override;
+  DBRESULT WriteBytes(uint32_t address, uint32_t count, const void* buffer) override;
+  DBRESULT GetMemoryManager(IMemoryManager** out) override;
+
+  // CStreamKeeper.
+  DBRESULT CommitAppend(uint32_t length) override;
+
+  // Writes the trailer at the end of data and ends the file's data right after it.
+  virtual DBRESULT WriteTrailer();
+
+  // IMemoryManager.
+  DBRESULT GetFreeBlocks(FreeBlockSnapshot* snapshot) override;
+
+  // For the windows: the file's streams, null while the file is not open that way.
+  IRandomAccessReadStream* ReadStream() const { return readStream_; }
+  IRandomAccessWriteStream* WriteStream() const { return writeStream_; }
+  IDirectAccessReadStream* DirectReadStream() const { return directRead_; }
+  IDirectAccessWriteStream* DirectWriteStream() const { return directWrite_; }
+
+  // For tests.
+  uint32_t EndOfData() const { return endOfData_; }
+  bool AppendOpen() const { return appendOpen_; }
+
+ private:
+  CStreamManagerImplementation(const CStreamManagerImplementation&) = delete;
+  CStreamManagerImplementation& operator=(const CStreamManagerImplementation&) = delete;
+
+  DBRESULT AllocateBlock(uint32_t size, bool crc, uint32_t* address, IWriteStream** stream);
+  DBRESULT OpenAppend(bool crc, uint32_t* address, IWriteStream** stream);
+  DBRESULT LoadTrailer();
+  // Releases the file stream and forgets the streams; the release's result.
+  DBRESULT ReleaseFile();
+
+  bool TakeFreeBlock(uint32_t size, uint32_t* address);
+  int32_t FindFreeBlockUpperBound(uint32_t size, int32_t count) const;
+  DBRESULT InsertFreeBlock(uint32_t offset, uint32_t size);
+  void MergeFreeBlocks(int32_t k);
+  // Drops what lies at or past limit from the free list.
+  void ClipFreeBlocks(uint32_t limit);
+
+  IDBStream* fileStream_;
+  IRandomAccessWriteStream* writeStream_;
+  IRandomAccessReadStream* readStream_;
+  IDBStorage* storage_;
+  char16_t* fileName_;
+  uint32_t flags_;
+  uint32_t endOfData_;
+  quarnel_storage::FreeBlockList freeList_;
+  bool trailerLoaded_;
+  bool appendOpen_;
+  // The same file stream's direct-access parts, for the windows' pointers.
+  IDirectAccessReadStream* directRead_;
+  IDirectAccessWriteStream* directWrite_;
+  // The open append window and the start of its block.
+  CWriteStreamOnStreamManager* appendWindow_;
+  uint32_t appendStart_;
+};
+
+#endif  // QUARNEL_STORAGE_STREAM_MANAGER_H
