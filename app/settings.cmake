@@ -2,10 +2,10 @@
 set(PQ_MAP_SCRIPT_BASE "http://maps.google.com" CACHE STRING "Map script service: scheme and host")
 set(PQ_MAP_API_KEY "Pathquill_placeholder_key-000000000000000000000000000000000000000000000000000000000000"
     CACHE STRING "API key of the map script service (86 letters, digits, - and _)")
-set(PQ_IP_LOCATION_BASE "http://www.brindlemoor.com" CACHE STRING "IP-to-location script service: scheme and host")
+set(PQ_IP_LOCATION_BASE "http://brindlemoor.com" CACHE STRING "IP-to-location script service: scheme and host")
 set(PQ_PLACE_NAME_BASE "http://ws.geonames.org" CACHE STRING "Place-name service: scheme and host")
-set(PQ_MARKER_ICON_URL "http://www.brindlemoor.com/img/marker.png" CACHE STRING "Marker icon (20 x 34 pixels)")
-set(PQ_MAKER_URL "http://www.brindlemoor.com" CACHE STRING "The maker's web address, target of the dialog's link")
+set(PQ_MARKER_ICON_URL "http://brindlemoor.com/img/marker.png" CACHE STRING "Marker icon (20 x 34 pixels)")
+set(PQ_MAKER_URL "http://brindlemoor.com" CACHE STRING "The maker's web address, target of the dialog's link")
 
 # The settings are written into the page and into script calls as they are: refuse values
 # that could break out of an attribute or a script string.
