@@ -22,7 +22,7 @@ add_library(pqapp_dialog STATIC
   ${CMAKE_CURRENT_LIST_DIR}/route_files.cpp)
 target_include_directories(pqapp_dialog PUBLIC ${CMAKE_CURRENT_LIST_DIR}
                            ${PROJECT_SOURCE_DIR}/resources)
-target_link_libraries(pqapp_dialog PUBLIC pqapp_bridge pqapp_core
+target_link_libraries(pqapp_dialog PUBLIC pqapp_bridge pqapp_core quarnel
                       comctl32 comdlg32 shell32 ole32 oleaut32 uuid windowscodecs)
 
 add_executable(pathquill WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
@@ -49,6 +49,13 @@ pq_dialog_test(resources_test)
 # The dialog with the real host window class.
 pq_dialog_test(real_host_test)
 target_link_libraries(real_host_test PRIVATE webhost)
+# Route files saved and loaded through the dialog; the file layer's fault hook makes a save
+# fail part-way.
+pq_dialog_test(route_files_test)
+target_include_directories(route_files_test PRIVATE ${PROJECT_SOURCE_DIR}/db/storage/src)
+# The route file written by the native build, reached through Wine's drive for the root.
+target_compile_definitions(route_files_test PRIVATE
+  PQ_NATIVE_ROUTE_FILE="Z:${PROJECT_SOURCE_DIR}/db/schema/tests/data/route3.kroute")
 
 # Starts pathquill.exe (copied next to the test into a folder of its own) and closes it.
 pq_test(blackbox_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/blackbox_test.cpp)

@@ -1,6 +1,325 @@
 #include "route_files.h"
 
-// Route files are not written or read yet: both commands do nothing.
-void SaveRouteDialog() {}
+#include "app_state.h"
+#include "main_dialog.h"
+#include "resource.h"
+#include "route_text.h"
+#include "script_bridge.h"
 
-void OpenRouteDialog() {}
+#include "quarnel/database.h"
+#include "quarnel/descriptors.h"
+#include "quarnel/record_set.h"
+#include "quarnel/value.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text is handed to the database as is");
+#ifndef _WIN64
+static_assert(sizeof(OPENFILENAMEW) == 88, "the full record with the Windows 2000 fields");
+#endif
+
+namespace {
+
+const wchar_t kRouteFilter[] = L"Kestrelle Routes (*.kroute)\0*.kroute\0";
+constexpr DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER |
+                             OFN_DONTADDTORECENT; // 0x2080802
+constexpr DWORD kOpenFlags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER |
+                             OFN_DONTADDTORECENT; // 0x2081800
+static_assert(kSaveFlags == 0x2080802 && kOpenFlags == 0x2081800, "file dialog flags");
+
+constexpr uint32_t kReadMode = 1;
+constexpr uint32_t kReadWriteMode = 3;
+
+const char16_t* Utf16(const wchar_t* text) {
+    return reinterpret_cast<const char16_t*>(text);
+}
+
+void FillRouteDialog(OPENFILENAMEW* ofn, wchar_t* file, DWORD fileChars, DWORD flags,
+                     const wchar_t* defaultExtension) {
+    std::memset(ofn, 0, sizeof *ofn);
+    ofn->lStructSize = sizeof *ofn;
+    ofn->hwndOwner = nullptr;
+    ofn->hInstance = g_hInstance;
+    ofn->lpstrFilter = kRouteFilter;
+    ofn->lpstrFile = file;
+    ofn->nMaxFile = fileChars;
+    ofn->Flags = flags;
+    ofn->lpstrDefExt = defaultExtension;
+}
+
+// The objects of one save or load, released in the reverse order of their making: a
+// stream before its record set, the record set before the database, the database before
+// the storage.
+struct RouteFileSession {
+    IFileStorage* storage = nullptr;
+    IDataBase* database = nullptr;
+    IRecordSet* records = nullptr;
+
+    ~RouteFileSession() { Finish(); }
+
+    // Releases everything; the first failure of closing the database, else 0.
+    DBRESULT Finish() {
+        if (records != nullptr)
+            records->Release();
+        records = nullptr;
+        DBRESULT closed = 0;
+        if (database != nullptr)
+            closed = database->Close();
+        database = nullptr;
+        if (storage != nullptr)
+            ReleaseStorage(storage);
+        storage = nullptr;
+        return closed;
+    }
+};
+
+// Writes one BLOB field of the current new record: 8 bytes as they lie in memory.
+DBRESULT WriteCoordinate(IRecordSet* records, const char16_t* field, double value) {
+    IWriteStream* stream = nullptr;
+    DBRESULT result = records->CreateBlobWrite(field, 0, &stream);
+    if (result != 0)
+        return result;
+    result = stream->Write(&value, sizeof value);
+    const DBRESULT released = stream->Release();
+    return result != 0 ? result : released;
+}
+
+DBRESULT ReadCoordinate(IRecordSet* records, const char16_t* field, double* value) {
+    IReadStream* stream = nullptr;
+    DBRESULT result = records->OpenBlobRead(field, &stream);
+    if (result != 0)
+        return result;
+    result = stream->Read(value, sizeof *value);
+    stream->Release();
+    return result;
+}
+
+bool IsValidPosition(double latitude, double longitude) {
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+           std::fabs(longitude) <= 180.0;
+}
+
+DBRESULT WriteRoutePoints(IRecordSet* records) {
+    for (int i = 0; i < g_routePointCount; ++i) {
+        const RoutePoint& point = g_routePoints[i];
+        DBRESULT result = records->AddNew(nullptr);
+        if (result == 0) {
+            CValue name(Utf16(point.name));
+            result = records->SetValue(u"name", &name);
+        }
+        if (result == 0) {
+            CValue zero(0);
+            result = records->SetValue(u"time", &zero);
+        }
+        if (result == 0) {
+            CValue zero(0);
+            result = records->SetValue(u"alt", &zero);
+        }
+        if (result == 0)
+            result = WriteCoordinate(records, u"lat", point.latitude);
+        if (result == 0)
+            result = WriteCoordinate(records, u"lon", point.longitude);
+        if (result == 0)
+            result = records->Update();
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+// A name for the new file beside path that no file has yet; false when none can be had.
+bool MakeTemporaryName(const wchar_t* path, wchar_t* temporary) {
+    wchar_t folder[MAX_PATH];
+    const wchar_t* slash = std::wcsrchr(path, L'\\');
+    const wchar_t* other = std::wcsrchr(path, L'/');
+    if (other != nullptr && (slash == nullptr || other > slash))
+        slash = other;
+    if (slash == nullptr) {
+        std::wcscpy(folder, L".");
+    } else {
+        const size_t n = static_cast<size_t>(slash - path);
+        if (n + 1 > MAX_PATH - 14) // the room GetTempFileNameW needs for the name
+            return false;
+        std::wmemcpy(folder, path, n);
+        folder[n] = L'\0';
+        if (n == 0 || folder[n - 1] == L':')
+            std::wcscat(folder, L"\\");
+    }
+    return GetTempFileNameW(folder, L"krt", 0, temporary) != 0;
+}
+
+DBRESULT LastError() {
+    const DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_GEN_FAILURE;
+}
+
+} // namespace
+
+OwnedWideString::OwnedWideString(const wchar_t* text)
+    : length_(text != nullptr ? std::wcslen(text) : 0), capacity_(length_ + 1) {
+    text_ = new wchar_t[capacity_];
+    if (length_ > 0)
+        std::wmemcpy(text_, text, length_);
+    text_[length_] = L'\0';
+}
+
+OwnedWideString::~OwnedWideString() {
+    delete[] text_;
+}
+
+void FillSaveRouteDialog(OPENFILENAMEW* ofn) {
+    FillRouteDialog(ofn, g_saveFileName, sizeof g_saveFileName / sizeof g_saveFileName[0],
+                    kSaveFlags, L"kroute");
+}
+
+void FillOpenRouteDialog(OPENFILENAMEW* ofn) {
+    FillRouteDialog(ofn, g_openFileName, sizeof g_openFileName / sizeof g_openFileName[0],
+                    kOpenFlags, nullptr);
+}
+
+void SaveRouteDialog() {
+    OPENFILENAMEW ofn;
+    FillSaveRouteDialog(&ofn);
+    if (GetSaveFileNameW(&ofn))
+        SaveRouteFile(g_saveFileName);
+}
+
+void OpenRouteDialog() {
+    OPENFILENAMEW ofn;
+    FillOpenRouteDialog(&ofn);
+    if (GetOpenFileNameW(&ofn))
+        LoadChosenRouteFile(g_openFileName);
+}
+
+void LoadChosenRouteFile(const wchar_t* path) {
+    // INVALID_FILE_ATTRIBUTES has the directory bit set too: nothing is loaded then.
+    if ((GetFileAttributesW(path) & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return;
+    LoadRouteFile(path);
+    if (g_routePointCount == 0)
+        EnableWindow(GetDlgItem(g_hMainDialog, IDC_CLEAR_ROUTE), FALSE);
+}
+
+DBRESULT CreateRouteFile(IDBStorage* storage, const wchar_t* path) {
+    IDataBaseConstructor* descriptor = nullptr;
+    DBRESULT result = CreateDataBaseDescriptor(u"", nullptr, &descriptor);
+    if (result != 0)
+        return result;
+    ITableConstructor* table = nullptr;
+    result = descriptor->AddTable(u"route", &table);
+    static const struct {
+        const char16_t* name;
+        uint16_t type;
+    } kFields[] = {{u"name", VALUE_WSTRING}, {u"time", VALUE_INT32}, {u"lat", VALUE_BLOB},
+                   {u"lon", VALUE_BLOB},     {u"alt", VALUE_INT32}};
+    for (const auto& field : kFields) {
+        if (result != 0)
+            break;
+        result = table->AddField(field.name, field.type, nullptr);
+    }
+    if (result == 0) {
+        storage->DeleteFile(Utf16(path)); // no such file is no error
+        result = descriptor->CreateDataBaseFile(storage, Utf16(path), 0);
+    }
+    descriptor->Release();
+    return result;
+}
+
+DBRESULT SaveRouteFile(const wchar_t* path) {
+    if (path == nullptr || path[0] == L'\0')
+        return DBE_INVALID_ARGUMENT;
+    wchar_t temporary[MAX_PATH];
+    if (!MakeTemporaryName(path, temporary))
+        return LastError();
+
+    RouteFileSession session;
+    DBRESULT result = CreateFileStorage(nullptr, &session.storage);
+    if (result == 0)
+        result = CreateRouteFile(session.storage, temporary);
+    if (result == 0)
+        result = OpenDataBase(session.storage, Utf16(temporary), nullptr, &session.database);
+    if (result == 0)
+        result = session.database->OpenRecordSet(0, kReadWriteMode, &session.records);
+    if (result == 0)
+        result = WriteRoutePoints(session.records);
+    // Closing writes the free-block trailer: a file whose close failed is not complete.
+    const DBRESULT closed = session.Finish();
+    if (result == 0)
+        result = closed;
+
+    if (result == 0 && !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING |
+                                                          MOVEFILE_WRITE_THROUGH))
+        result = LastError();
+    if (result != 0)
+        DeleteFileW(temporary);
+    return result;
+}
+
+void LoadRouteFile(const wchar_t* path) {
+    ScriptClearMarkers();
+    SendDlgItemMessageW(g_hMainDialog, IDC_ROUTE_LIST, LB_RESETCONTENT, 0, 0);
+    std::free(g_routePoints);
+    g_routePoints = nullptr;
+    g_routePointCount = 0;
+    g_routeLengthKm = 0.0;
+
+    RouteFileSession session;
+    uint32_t rows = 0;
+    DBRESULT result = CreateFileStorage(nullptr, &session.storage);
+    if (result == 0)
+        result = OpenDataBase(session.storage, Utf16(path), nullptr, &session.database);
+    if (result == 0)
+        result = session.database->OpenRecordSet(0, kReadMode, &session.records);
+    if (result == 0)
+        result = session.records->GetRecordCount(&rows);
+    if (result == 0 && rows > 0)
+        result = session.records->MoveFirst();
+
+    IRecordSet* records = session.records;
+    for (uint32_t row = 0; result == 0 && row < rows; ++row) {
+        CValue value;
+        result = records->GetValue(u"name", &value);
+        if (result != 0)
+            break;
+        const char16_t* text = value.GetType() == VALUE_WSTRING ? value.GetWideString() : nullptr;
+        OwnedWideString name(reinterpret_cast<const wchar_t*>(text));
+
+        double latitude = 0.0;
+        double longitude = 0.0;
+        result = ReadCoordinate(records, u"lat", &latitude);
+        if (result == 0)
+            result = ReadCoordinate(records, u"lon", &longitude);
+        if (result != 0)
+            break;
+        if (!IsValidPosition(latitude, longitude) ||
+            AppendRoutePoint(latitude, longitude, name.Text()) == 0)
+            break;
+
+        ScriptAddMarker(latitude, longitude);
+        if (g_routePointCount > 1) {
+            ScriptAddLine();
+            const RoutePoint& previous = g_routePoints[g_routePointCount - 2];
+            g_routeLengthKm +=
+                ScriptGetDistance(latitude, longitude, previous.latitude, previous.longitude);
+        }
+
+        wchar_t entry[kRouteEntryMaxChars + 1];
+        FormatRouteEntry(entry, kRouteEntryMaxChars + 1, g_routePointCount, latitude, longitude,
+                         name.Text());
+        EnableWindow(GetDlgItem(g_hMainDialog, IDC_ROUTE_LIST), TRUE);
+        SendDlgItemMessageW(g_hMainDialog, IDC_ROUTE_LIST, LB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(entry));
+        SendDlgItemMessageW(g_hMainDialog, IDC_ROUTE_LIST, LB_SETCURSEL,
+                            static_cast<WPARAM>(g_routePointCount - 1), 0);
+
+        if (row + 1 < rows)
+            result = records->MoveNext();
+    }
+
+    wchar_t length[64];
+    FormatRouteLength(length, sizeof length / sizeof length[0], g_routeLengthKm);
+    SetDlgItemTextW(g_hMainDialog, IDC_ROUTE_LENGTH, length);
+}

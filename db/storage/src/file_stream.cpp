@@ -168,6 +168,12 @@ DBRESULT CFileStreamImplementation::Grow(uint32_t k) {
   if (k == 0) return DB_OK;
   uint64_t wanted = static_cast<uint64_t>(physicalSize_) + k;
   if (wanted > kMaxPhysicalSize) return DBE_INVALID_ARGUMENT;
+  // Every growth remaps the file, so a large file grows by at least an eighth of its size:
+  // a run of appends then costs a constant amount per byte. Below 4 KiB that step is under
+  // 512 bytes and the size is just rounded up to the next multiple of 512.
+  uint64_t stepped = static_cast<uint64_t>(physicalSize_) + physicalSize_ / 8;
+  if (stepped > kMaxPhysicalSize) stepped = kMaxPhysicalSize;
+  if (stepped > wanted) wanted = stepped;
   return ResizeTo(static_cast<uint32_t>((wanted + 511) & ~static_cast<uint64_t>(511)));
 }
 

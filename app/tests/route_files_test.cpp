@@ -1,0 +1,509 @@
+// Route files saved and loaded through the real dialog, with the script bridge's runner
+// replaced by a recorder, on real files in a temporary folder.
+#include "app_state.h"
+#include "main_dialog.h"
+#include "resource.h"
+#include "route_files.h"
+#include "script_bridge.h"
+
+#include "quarnel/database.h"
+#include "quarnel/record_set.h"
+#include "quarnel/value.h"
+#include "os.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring>* g_calls = nullptr;
+
+bool RecordCall(const wchar_t* callText, std::wstring* result) {
+    const std::wstring call = callText;
+    g_calls->push_back(call);
+    if (result != nullptr && call.rfind(L"getDistance(", 0) == 0)
+        *result = L"1500"; // metres
+    return true;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    if (!bytes.empty())
+        ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Files in the folder (names only), to see that no temporary file stays behind.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0)
+            names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+struct Row {
+    std::u16string name;
+    double lat;
+    double lon;
+};
+
+// A route file written through the library directly, for contents the program never writes.
+void WriteRouteRows(const std::wstring& path, const std::vector<Row>& rows) {
+    IFileStorage* storage = nullptr;
+    ASSERT_EQ(CreateFileStorage(nullptr, &storage), 0u);
+    ASSERT_EQ(CreateRouteFile(storage, path.c_str()), 0u);
+    IDataBase* database = nullptr;
+    ASSERT_EQ(OpenDataBase(storage, reinterpret_cast<const char16_t*>(path.c_str()), nullptr,
+                           &database),
+              0u);
+    IRecordSet* records = nullptr;
+    ASSERT_EQ(database->OpenRecordSet(0, 3, &records), 0u);
+    for (const Row& row : rows) {
+        ASSERT_EQ(records->AddNew(nullptr), 0u);
+        CValue name(row.name.c_str());
+        ASSERT_EQ(records->SetValue(u"name", &name), 0u);
+        for (const auto& blob : {std::make_pair(u"lat", row.lat), std::make_pair(u"lon", row.lon)}) {
+            IWriteStream* stream = nullptr;
+            ASSERT_EQ(records->CreateBlobWrite(blob.first, 0, &stream), 0u);
+            ASSERT_EQ(stream->Write(&blob.second, 8), 0u);
+            ASSERT_EQ(stream->Release(), 0u);
+        }
+        ASSERT_EQ(records->Update(), 0u);
+    }
+    records->Release();
+    ASSERT_EQ(database->Close(), 0u);
+    ReleaseStorage(storage);
+}
+
+class RouteFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + L"pq-route-files-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        g_hInstance = GetModuleHandleW(nullptr);
+        g_calls = &calls_;
+        SetScriptRunner(RecordCall);
+        dialog_ =
+            CreateDialogParamW(g_hInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
+        ASSERT_NE(dialog_, nullptr);
+    }
+
+    void TearDown() override {
+        if (dialog_ != nullptr)
+            DestroyWindow(dialog_);
+        wchar_t page[kPagePathChars];
+        GetMapPagePath(page);
+        DeleteFileW(page);
+        SetScriptRunner(nullptr);
+        g_calls = nullptr;
+        std::free(g_routePoints);
+        g_routePoints = nullptr;
+        g_routePointCount = 0;
+        g_routeLengthKm = 0.0;
+        for (const std::wstring& name : FolderEntries(folder_))
+            DeleteFileW((folder_ + L"\\" + name).c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+
+    std::wstring Path(const wchar_t* name) const { return folder_ + L"\\" + name; }
+    HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+    bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+    std::wstring Text(int id) const {
+        wchar_t text[256] = L"";
+        GetWindowTextW(Item(id), text, 256);
+        return text;
+    }
+    std::vector<std::wstring> ListEntries() const {
+        std::vector<std::wstring> entries;
+        const LRESULT count = SendMessageW(Item(IDC_ROUTE_LIST), LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            wchar_t text[256] = L"";
+            SendMessageW(Item(IDC_ROUTE_LIST), LB_GETTEXT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(text));
+            entries.push_back(text);
+        }
+        return entries;
+    }
+
+    // Puts points into the route as clicks would.
+    void MakeRoute(const std::vector<RoutePoint>& points) {
+        for (const RoutePoint& p : points)
+            ASSERT_EQ(AppendRoutePoint(p.latitude, p.longitude, p.name), 1);
+    }
+
+    std::wstring folder_;
+    std::vector<std::wstring> calls_;
+    HWND dialog_ = nullptr;
+};
+
+const std::vector<RoutePoint> kThreePoints = {
+    {45.5, -73.25, L"Montr\u00e9al"}, {-33.9, 151.2, L""}, {0.0, 0.0, L"Null Island"}};
+
+TEST_F(RouteFilesTest, ThreePointsSavedAndLoadedBack) {
+    MakeRoute(kThreePoints);
+    const std::wstring path = Path(L"three.kroute");
+    ASSERT_EQ(SaveRouteFile(path.c_str()), 0u);
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::wstring>{L"three.kroute"});
+
+    ClearRoute();
+    calls_.clear();
+    LoadChosenRouteFile(path.c_str());
+
+    ASSERT_EQ(g_routePointCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(g_routePoints[i].latitude, kThreePoints[i].latitude);
+        EXPECT_EQ(g_routePoints[i].longitude, kThreePoints[i].longitude);
+        EXPECT_STREQ(g_routePoints[i].name, kThreePoints[i].name);
+    }
+    EXPECT_EQ(calls_, (std::vector<std::wstring>{
+                          L"clearMarkers();",
+                          L"addMarker(45.50000000000000, -73.25000000000000);",
+                          L"addMarker(-33.90000000000000, 151.19999999999999);",
+                          L"addLine(45.50000000000000, -73.25000000000000, "
+                          L"-33.90000000000000, 151.19999999999999);",
+                          L"getDistance(-33.90000000000000, 151.19999999999999, "
+                          L"45.50000000000000, -73.25000000000000);",
+                          L"addMarker(0.00000000000000, 0.00000000000000);",
+                          L"addLine(-33.90000000000000, 151.19999999999999, "
+                          L"0.00000000000000, 0.00000000000000);",
+                          L"getDistance(0.00000000000000, 0.00000000000000, "
+                          L"-33.90000000000000, 151.19999999999999);",
+                      }));
+    EXPECT_EQ(ListEntries(),
+              (std::vector<std::wstring>{L"01: 45.500000 N, 73.250000 W (Montr\u00e9al)",
+                                         L"02: 33.900000 S, 151.200000 E",
+                                         L"03: 0.000000 N, 0.000000 E (Null Island)"}));
+    EXPECT_EQ(SendMessageW(Item(IDC_ROUTE_LIST), LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"3.0");
+    EXPECT_TRUE(Enabled(IDC_SAVE_ROUTE));
+    EXPECT_TRUE(Enabled(IDC_CLEAR_ROUTE));
+    EXPECT_TRUE(Enabled(IDC_ROUTE_LIST));
+}
+
+TEST_F(RouteFilesTest, SavedFileHoldsOneRowPerPointInTheRouteSchema) {
+    MakeRoute(kThreePoints);
+    const std::wstring path = Path(L"schema.kroute");
+    ASSERT_EQ(SaveRouteFile(path.c_str()), 0u);
+
+    IFileStorage* storage = nullptr;
+    ASSERT_EQ(CreateFileStorage(nullptr, &storage), 0u);
+    IDataBase* database = nullptr;
+    ASSERT_EQ(OpenDataBase(storage, reinterpret_cast<const char16_t*>(path.c_str()), nullptr,
+                           &database),
+              0u);
+    uint32_t tables = 0;
+    ASSERT_EQ(database->GetTableCount(&tables), 0u);
+    EXPECT_EQ(tables, 1u);
+    char16_t tableName[33] = {};
+    ASSERT_EQ(database->GetTableName(0, tableName), 0u);
+    EXPECT_EQ(std::u16string(tableName), u"route");
+    IRecordSet* records = nullptr;
+    ASSERT_EQ(database->OpenRecordSet(0, 1, &records), 0u);
+    const struct {
+        const char16_t* name;
+        uint16_t type;
+    } fields[] = {{u"name", VALUE_WSTRING}, {u"time", VALUE_INT32}, {u"lat", VALUE_BLOB},
+                  {u"lon", VALUE_BLOB},     {u"alt", VALUE_INT32}};
+    ASSERT_EQ(records->GetFieldCount(), 5u);
+    for (uint16_t i = 0; i < 5; ++i) {
+        char16_t name[33] = {};
+        uint16_t type = 0;
+        ASSERT_EQ(records->GetFieldName(i, name), 0u);
+        ASSERT_EQ(records->GetFieldType(i, &type), 0u);
+        EXPECT_EQ(std::u16string(name), fields[i].name);
+        EXPECT_EQ(type, fields[i].type);
+    }
+    uint32_t count = 0;
+    ASSERT_EQ(records->GetRecordCount(&count), 0u);
+    EXPECT_EQ(count, 3u);
+    ASSERT_EQ(records->MoveFirst(), 0u);
+    for (uint32_t row = 0; row < count; ++row) {
+        uint32_t id = 0, size = 0;
+        ASSERT_EQ(records->GetRecordId(&id), 0u);
+        EXPECT_EQ(id, row + 1);
+        for (const char16_t* field : {u"time", u"alt"}) {
+            CValue value;
+            ASSERT_EQ(records->GetValue(field, &value), 0u);
+            EXPECT_EQ(value.GetType(), VALUE_INT32);
+            EXPECT_EQ(value.GetInt32(), 0);
+        }
+        ASSERT_EQ(records->GetFieldSize(2, &size), 0u);
+        EXPECT_EQ(size, 8u);
+        ASSERT_EQ(records->GetFieldSize(3, &size), 0u);
+        EXPECT_EQ(size, 8u);
+        if (row + 1 < count) {
+            ASSERT_EQ(records->MoveNext(), 0u);
+        }
+    }
+    records->Release();
+    EXPECT_EQ(database->Close(), 0u);
+    ReleaseStorage(storage);
+}
+
+TEST_F(RouteFilesTest, OneRowGivesOnePointWithoutALineAndSaveKeepsItsState) {
+    const std::wstring path = Path(L"one.kroute");
+    WriteRouteRows(path, {{u"Lyon", 45.76, 4.84}});
+    ASSERT_FALSE(Enabled(IDC_SAVE_ROUTE));
+    LoadChosenRouteFile(path.c_str());
+    ASSERT_EQ(g_routePointCount, 1);
+    EXPECT_EQ(calls_, (std::vector<std::wstring>{L"clearMarkers();",
+                                                 L"addMarker(45.76000000000000, 4.84000000000000);"}));
+    EXPECT_EQ(ListEntries(), std::vector<std::wstring>{L"01: 45.760000 N, 4.840000 E (Lyon)"});
+    EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"0.0");
+    EXPECT_FALSE(Enabled(IDC_SAVE_ROUTE));
+
+    // A route of two points enables "Save Route"; loading one point leaves it so.
+    MakeRoute({{1.0, 2.0, L""}, {3.0, 4.0, L""}});
+    ASSERT_TRUE(Enabled(IDC_SAVE_ROUTE));
+    LoadChosenRouteFile(path.c_str());
+    EXPECT_EQ(g_routePointCount, 1);
+    EXPECT_TRUE(Enabled(IDC_SAVE_ROUTE));
+}
+
+TEST_F(RouteFilesTest, FileWithoutRowsLeavesAnEmptyRoute) {
+    MakeRoute(kThreePoints);
+    ASSERT_TRUE(Enabled(IDC_CLEAR_ROUTE));
+    const std::wstring path = Path(L"empty.kroute");
+    WriteRouteRows(path, {});
+    LoadChosenRouteFile(path.c_str());
+    EXPECT_EQ(g_routePointCount, 0);
+    EXPECT_EQ(g_routePoints, nullptr);
+    EXPECT_EQ(calls_.back(), L"clearMarkers();");
+    EXPECT_TRUE(ListEntries().empty());
+    EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"0.0");
+    EXPECT_FALSE(Enabled(IDC_CLEAR_ROUTE));
+}
+
+TEST_F(RouteFilesTest, LongNamesAreCutTo127Characters) {
+    const std::u16string longName(200, u'x');
+    const std::wstring path = Path(L"long.kroute");
+    WriteRouteRows(path, {{longName, 10.0, 20.0}});
+    LoadChosenRouteFile(path.c_str());
+    ASSERT_EQ(g_routePointCount, 1);
+    EXPECT_EQ(std::wstring(g_routePoints[0].name), std::wstring(127, L'x'));
+    ASSERT_EQ(ListEntries().size(), 1u);
+    EXPECT_EQ(ListEntries()[0].size(), 127u);
+}
+
+TEST_F(RouteFilesTest, DamagedMissingAndFolderNamesLoadNothing) {
+    const std::wstring good = Path(L"good.kroute");
+    MakeRoute(kThreePoints);
+    ASSERT_EQ(SaveRouteFile(good.c_str()), 0u);
+    const std::string bytes = ReadBytes(good);
+    ASSERT_GT(bytes.size(), 100u);
+
+    // Not a database at all, and a header whose magic is damaged.
+    const std::wstring garbage = Path(L"garbage.kroute");
+    WriteBytes(garbage, std::string(300, '\x5a'));
+    std::string badMagic = bytes;
+    badMagic[0] ^= 0x7f;
+    const std::wstring damaged = Path(L"damaged.kroute");
+    WriteBytes(damaged, badMagic);
+    const std::wstring empty = Path(L"zero.kroute");
+    WriteBytes(empty, std::string());
+
+    for (const std::wstring& path : {garbage, damaged, empty}) {
+        MakeRoute(kThreePoints);
+        LoadChosenRouteFile(path.c_str());
+        EXPECT_EQ(g_routePointCount, 0) << std::string(path.begin(), path.end());
+        EXPECT_TRUE(ListEntries().empty());
+        EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"0.0");
+        EXPECT_FALSE(Enabled(IDC_CLEAR_ROUTE));
+    }
+
+    // A folder, and a name whose attributes cannot be read, are not loaded: the route stays.
+    for (const std::wstring& path : {folder_, Path(L"missing.kroute")}) {
+        ClearRoute();
+        MakeRoute(kThreePoints);
+        calls_.clear();
+        LoadChosenRouteFile(path.c_str());
+        EXPECT_EQ(g_routePointCount, 3);
+        EXPECT_TRUE(calls_.empty());
+        EXPECT_TRUE(Enabled(IDC_CLEAR_ROUTE));
+    }
+}
+
+TEST_F(RouteFilesTest, CoordinatesOutsideTheGlobeEndTheLoad) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double lat, lon;
+    } bad[] = {{nan, 0.0}, {0.0, nan}, {inf, 0.0}, {90.5, 0.0}, {-91.0, 0.0},
+               {0.0, 180.25}, {0.0, -181.0}, {1e308, 0.0}};
+    for (const auto& b : bad) {
+        const std::wstring path = Path(L"bad.kroute");
+        WriteRouteRows(path, {{u"a", 90.0, -180.0}, {u"b", b.lat, b.lon}, {u"c", 1.0, 1.0}});
+        calls_.clear();
+        LoadChosenRouteFile(path.c_str());
+        ASSERT_EQ(g_routePointCount, 1) << b.lat << " " << b.lon;
+        EXPECT_EQ(g_routePoints[0].latitude, 90.0);
+        EXPECT_EQ(g_routePoints[0].longitude, -180.0);
+        EXPECT_EQ(ListEntries().size(), 1u);
+        for (const std::wstring& call : calls_)
+            EXPECT_EQ(call.find(L"nan"), std::wstring::npos) << call;
+    }
+}
+
+TEST_F(RouteFilesTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    const std::wstring path = Path(L"kept.kroute");
+    MakeRoute(kThreePoints);
+    ASSERT_EQ(SaveRouteFile(path.c_str()), 0u);
+    const std::string before = ReadBytes(path);
+
+    ClearRoute();
+    MakeRoute({{1.0, 2.0, L"new"}, {3.0, 4.0, L"route"}});
+
+    // The old file held open without delete sharing: the new one cannot replace it.
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_NE(SaveRouteFile(path.c_str()), 0u);
+    CloseHandle(held);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::wstring>{L"kept.kroute"});
+
+    // The file layer failing part-way through the writing.
+    int failures = 0;
+    for (int failAt = 1; failAt <= 8; ++failAt) {
+        static int resizes;
+        resizes = failAt;
+        qos::SetFaultHook(
+            [](qos::Op op, void*) -> uint32_t {
+                return op == qos::Op::kResize && --resizes == 0 ? qos::kErrDiskFull : 0;
+            },
+            nullptr);
+        const DBRESULT result = SaveRouteFile(path.c_str());
+        qos::SetFaultHook(nullptr, nullptr);
+        if (result == 0)
+            break; // fewer resizes than failAt: the save went through
+        ++failures;
+        EXPECT_EQ(ReadBytes(path), before) << failAt;
+        EXPECT_EQ(FolderEntries(folder_), std::vector<std::wstring>{L"kept.kroute"}) << failAt;
+    }
+
+    EXPECT_GE(failures, 2);
+
+    // A save that succeeds replaces the old route.
+    ASSERT_EQ(SaveRouteFile(path.c_str()), 0u);
+    LoadChosenRouteFile(path.c_str());
+    ASSERT_EQ(g_routePointCount, 2);
+    EXPECT_STREQ(g_routePoints[1].name, L"route");
+}
+
+TEST_F(RouteFilesTest, SaveIntoAMissingFolderFailsAndCreatesNothing) {
+    MakeRoute(kThreePoints);
+    const std::wstring path = Path(L"no-such-folder\\route.kroute");
+    EXPECT_NE(SaveRouteFile(path.c_str()), 0u);
+    EXPECT_TRUE(FolderEntries(folder_).empty());
+}
+
+TEST_F(RouteFilesTest, LoadsTheRouteFileWrittenByTheNativeBuild) {
+    const std::string golden = PQ_NATIVE_ROUTE_FILE;
+    LoadChosenRouteFile(std::wstring(golden.begin(), golden.end()).c_str());
+    ASSERT_EQ(g_routePointCount, 3);
+    EXPECT_EQ(ListEntries(), (std::vector<std::wstring>{L"01: 48.856600 N, 2.352200 E (Paris)",
+                                                        L"02: 33.868800 S, 151.209300 E",
+                                                        L"03: 47.376900 N, 8.541700 E (Z\u00fcrich)"}));
+    EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"3.0");
+}
+
+// Writes the sample route file that the native tree's tests read (app/tests/data): run with
+// PQ_ROUTE_SAMPLE_OUT set to the file to write.
+TEST_F(RouteFilesTest, WritesTheSampleForOtherTrees) {
+    const char* out = std::getenv("PQ_ROUTE_SAMPLE_OUT");
+    if (out == nullptr)
+        GTEST_SKIP() << "PQ_ROUTE_SAMPLE_OUT not set";
+    MakeRoute(kThreePoints);
+    const std::wstring path(out, out + std::strlen(out));
+    EXPECT_EQ(SaveRouteFile(path.c_str()), 0u);
+}
+
+TEST(RouteFileDialogs, RecordsAreFilledForSavingAndOpening) {
+    g_hInstance = GetModuleHandleW(nullptr);
+    const wchar_t filter[] = L"Kestrelle Routes (*.kroute)\0*.kroute\0";
+    for (const bool saving : {true, false}) {
+        OPENFILENAMEW ofn;
+        std::memset(&ofn, 0xcc, sizeof ofn);
+        if (saving)
+            FillSaveRouteDialog(&ofn);
+        else
+            FillOpenRouteDialog(&ofn);
+        EXPECT_EQ(ofn.lStructSize, sizeof(OPENFILENAMEW));
+#ifndef _WIN64
+        EXPECT_EQ(ofn.lStructSize, 88u);
+#endif
+        EXPECT_EQ(ofn.hwndOwner, nullptr);
+        EXPECT_EQ(ofn.hInstance, g_hInstance);
+        ASSERT_NE(ofn.lpstrFilter, nullptr);
+        EXPECT_EQ(std::memcmp(ofn.lpstrFilter, filter, sizeof filter), 0);
+        EXPECT_EQ(ofn.lpstrCustomFilter, nullptr);
+        EXPECT_EQ(ofn.nMaxCustFilter, 0u);
+        EXPECT_EQ(ofn.nFilterIndex, 0u);
+        EXPECT_EQ(ofn.lpstrFile, saving ? g_saveFileName : g_openFileName);
+        EXPECT_EQ(ofn.nMaxFile, saving ? 1024u : 1048576u);
+        EXPECT_EQ(ofn.lpstrFileTitle, nullptr);
+        EXPECT_EQ(ofn.nMaxFileTitle, 0u);
+        EXPECT_EQ(ofn.lpstrInitialDir, nullptr);
+        EXPECT_EQ(ofn.lpstrTitle, nullptr);
+        EXPECT_EQ(ofn.Flags, saving ? 0x2080802u : 0x2081800u);
+        EXPECT_EQ(ofn.nFileOffset, 0);
+        EXPECT_EQ(ofn.nFileExtension, 0);
+        if (saving) {
+            EXPECT_STREQ(ofn.lpstrDefExt, L"kroute");
+        } else {
+            EXPECT_EQ(ofn.lpstrDefExt, nullptr);
+        }
+        EXPECT_EQ(ofn.lCustData, 0);
+        EXPECT_EQ(ofn.lpfnHook, nullptr);
+        EXPECT_EQ(ofn.lpTemplateName, nullptr);
+        EXPECT_EQ(ofn.pvReserved, nullptr);
+        EXPECT_EQ(ofn.dwReserved, 0u);
+        EXPECT_EQ(ofn.FlagsEx, 0u);
+    }
+}
+
+TEST(OwnedWideStringTest, CopiesTextAndTreatsNullAsEmpty) {
+    const OwnedWideString text(L"Lyon");
+    EXPECT_STREQ(text.Text(), L"Lyon");
+    EXPECT_EQ(text.Length(), 4u);
+    EXPECT_EQ(text.Capacity(), 5u);
+    for (const wchar_t* none : {static_cast<const wchar_t*>(nullptr), L""}) {
+        const OwnedWideString empty(none);
+        EXPECT_STREQ(empty.Text(), L"");
+        EXPECT_EQ(empty.Length(), 0u);
+        EXPECT_EQ(empty.Capacity(), 1u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,515 @@
+#include "record_buffer.h"
+
+#include <new>
+#include <string.h>
+
+namespace {
+
+constexpr uint32_t kRecordBlockSize = 20;
+
+} // namespace
+
+uint32_t CountBits(uint32_t mask) {
+    uint32_t n = 0;
+    while (mask) {
+        mask &= mask - 1;
+        ++n;
+    }
+    return n;
+}
+
+DBRESULT ReadRecordBlock(IStreamManager* manager, uint32_t address, RecordBlock* out) {
+    if (!manager || !out)
+        return DBE_INVALID_ARGUMENT;
+    // Address 0 is the header: no record lives there.
+    if (address == 0)
+        return DBE_INVALID_ARGUMENT;
+    StreamHolder window;
+    DBRESULT r = manager->OpenRead(address, kRecordBlockSize, window.ReadTarget());
+    if (r)
+        return r;
+    uint32_t words[5];
+    for (uint32_t& w : words) {
+        r = window.ReadU32(&w);
+        // A block that runs past the data is no record; the end of a table is told by a
+        // next word of 0, never by a failed read.
+        if (r == DBE_END_OF_DATA)
+            return DBE_NOT_FOUND;
+        if (r)
+            return r;
+    }
+    out->next = words[0];
+    out->id = words[1];
+    out->time = words[2];
+    out->valuesBlock = words[3];
+    out->fieldMask = words[4];
+    return DB_OK;
+}
+
+DBRESULT ReadBlobLength(IStreamManager* manager, uint32_t address, uint32_t* length) {
+    uint32_t n = 0;
+    DBRESULT r = manager->ReadU32(address, &n);
+    if (r)
+        return r;
+    if (address > UINT32_MAX - 8 || n > UINT32_MAX - 8 - address)
+        return DBE_END_OF_DATA;
+    if (n != 0) {
+        // The last data byte must be there.
+        uint8_t last;
+        r = manager->ReadBytes(address + 8 + n - 1, 1, &last);
+        if (r)
+            return DBE_END_OF_DATA;
+    }
+    *length = n;
+    return DB_OK;
+}
+
+CRecordDescriptor::~CRecordDescriptor() {
+    delete[] storedValues;
+    delete[] newValues;
+}
+
+CFieldDescriptor* CRecordDescriptor::GetField(uint16_t field) const {
+    if (!fieldList || field >= fieldCount)
+        return nullptr;
+    return static_cast<CFieldDescriptor*>(fieldList->GetAt(field));
+}
+
+uint32_t CRecordDescriptor::AllFieldBits() const {
+    return fieldCount >= 32 ? 0xFFFFFFFFu : (1u << fieldCount) - 1;
+}
+
+DBRESULT CRecordDescriptor::Bind(const ItemPointerArray* list) {
+    if (!list)
+        return DBE_INVALID_ARGUMENT;
+    uint32_t count = static_cast<uint32_t>(list->GetCount());
+    if (count > 32)
+        return DBE_WRONG_STATE;
+    for (uint32_t i = 0; i < count; ++i) {
+        CFieldDescriptor* f = static_cast<CFieldDescriptor*>(list->GetAt(static_cast<int32_t>(i)));
+        if (!f || f->GetFieldBit() != (1u << i))
+            return DBE_WRONG_STATE;
+    }
+    delete[] storedValues;
+    delete[] newValues;
+    storedValues = nullptr;
+    newValues = nullptr;
+    fieldList = list;
+    fieldCount = 0;
+    if (count) {
+        storedValues = new (std::nothrow) uint32_t[count]();
+        if (!storedValues)
+            return DBE_OUT_OF_MEMORY;
+    }
+    fieldCount = count;
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::LoadRecord(IStreamManager* manager, uint32_t address) {
+    if (editing)
+        return DBE_WRONG_STATE;
+    RecordBlock block;
+    DBRESULT r = ReadRecordBlock(manager, address, &block);
+    if (r)
+        return r;
+    return AcceptRecord(address, block);
+}
+
+DBRESULT CRecordDescriptor::AcceptRecord(uint32_t address, const RecordBlock& block) {
+    if (editing)
+        return DBE_WRONG_STATE;
+    if (address == 0)
+        return DBE_INVALID_ARGUMENT;
+    recordAddress = address;
+    nextRecord = block.next;
+    recordId = block.id;
+    recordTime = block.time;
+    valuesBlock = block.valuesBlock;
+    fieldMask = block.fieldMask;
+    isNew = 0;
+    pendingMask = 0;
+    clearedMask = 0;
+    valuesLoaded = 0;
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::LoadValues(IStreamManager* manager) {
+    if (!manager)
+        return DBE_INVALID_ARGUMENT;
+    if (fieldMask == 0) {
+        valuesLoaded = 1;
+        return DB_OK;
+    }
+    if (valuesBlock == 0)
+        return DBE_WRONG_STATE;
+    StreamHolder window;
+    DBRESULT r = manager->OpenRead(valuesBlock, 4 * CountBits(fieldMask), window.ReadTarget());
+    if (r)
+        return r;
+    for (uint32_t i = 0; i < fieldCount; ++i) {
+        if (!(fieldMask & (1u << i)))
+            continue;
+        r = window.ReadU32(&storedValues[i]);
+        if (r)
+            return r;
+    }
+    valuesLoaded = 1;
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::EnsureValues(IStreamManager* manager) {
+    return valuesLoaded ? DB_OK : LoadValues(manager);
+}
+
+DBRESULT CRecordDescriptor::GetValue(IStreamManager* manager, uint16_t field, CValue* out) {
+    CFieldDescriptor* f = GetField(field);
+    if (!f || !out)
+        return DBE_INVALID_ARGUMENT;
+    DBRESULT r = EnsureValues(manager);
+    if (r)
+        return r;
+    if (!(fieldMask & (1u << field)))
+        return f->GetDefault(out);
+    return out->Load(manager, storedValues[field], f->GetType());
+}
+
+// The CRC block of a stored BLOB field; DBE_NOT_FOUND when the record stores none.
+DBRESULT CRecordDescriptor::StoredBlob(IStreamManager* manager, uint16_t field, uint32_t* address) {
+    if (!(fieldMask & (1u << field)))
+        return DBE_NOT_FOUND;
+    DBRESULT r = EnsureValues(manager);
+    if (r)
+        return r;
+    // Address 0 is the header, never a BLOB.
+    if (storedValues[field] == 0)
+        return DBE_NOT_FOUND;
+    *address = storedValues[field];
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::GetFieldSize(IStreamManager* manager, uint16_t field, uint32_t* out) {
+    CFieldDescriptor* f = GetField(field);
+    if (!f || !out)
+        return DBE_INVALID_ARGUMENT;
+    DBRESULT r = EnsureValues(manager);
+    if (r)
+        return r;
+    uint16_t type = f->GetType();
+    bool stored = (fieldMask & (1u << field)) != 0;
+    switch (type) {
+    case VALUE_BLOB: {
+        uint32_t address = 0;
+        r = StoredBlob(manager, field, &address);
+        if (r)
+            return r;
+        return ReadBlobLength(manager, address, out);
+    }
+    case VALUE_STRING:
+    case VALUE_WSTRING: {
+        if (!stored)
+            return DBE_NOT_FOUND;
+        uint16_t n = 0;
+        if (storedValues[field] != 0) {
+            r = manager->ReadU16(storedValues[field], &n);
+            if (r)
+                return r;
+        }
+        *out = n;
+        return DB_OK;
+    }
+    case VALUE_BINARY16:
+        *out = 16;
+        return DB_OK;
+    default:
+        *out = 4;
+        return DB_OK;
+    }
+}
+
+DBRESULT CRecordDescriptor::GetBlobCRC(IStreamManager* manager, uint16_t field, uint32_t* out) {
+    CFieldDescriptor* f = GetField(field);
+    if (!f || !out || f->GetType() != VALUE_BLOB)
+        return DBE_INVALID_ARGUMENT;
+    uint32_t address = 0;
+    DBRESULT r = StoredBlob(manager, field, &address);
+    if (r)
+        return r;
+    if (address > UINT32_MAX - 4)
+        return DBE_END_OF_DATA;
+    return manager->ReadU32(address + 4, out);
+}
+
+DBRESULT CRecordDescriptor::OpenBlobRead(IStreamManager* manager, uint16_t field,
+                                         IReadStream** out) {
+    if (!out)
+        return DBE_INVALID_ARGUMENT;
+    *out = nullptr;
+    CFieldDescriptor* f = GetField(field);
+    if (!f || f->GetType() != VALUE_BLOB)
+        return DBE_INVALID_ARGUMENT;
+    uint32_t address = 0;
+    DBRESULT r = StoredBlob(manager, field, &address);
+    if (r)
+        return r;
+    uint32_t length = 0;
+    r = ReadBlobLength(manager, address, &length);
+    if (r)
+        return r;
+    return manager->OpenRead(address + 8, length, out);
+}
+
+DBRESULT CRecordDescriptor::EnsureNewValues() {
+    if (newValues || fieldCount == 0)
+        return DB_OK;
+    newValues = new (std::nothrow) uint32_t[fieldCount]();
+    return newValues ? DB_OK : DBE_OUT_OF_MEMORY;
+}
+
+DBRESULT CRecordDescriptor::BeginNew(uint32_t id) {
+    if (editing)
+        return DBE_WRONG_STATE;
+    DBRESULT r = EnsureNewValues();
+    if (r)
+        return r;
+    isNew = 1;
+    editing = 1;
+    valuesLoaded = 0;
+    nextRecord = 0;
+    valuesBlock = 0;
+    recordAddress = 0;
+    fieldMask = 0;
+    pendingMask = 0;
+    clearedMask = 0;
+    recordId = id;
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::BeginEdit() {
+    if (editing || recordAddress == 0)
+        return DBE_WRONG_STATE;
+    DBRESULT r = EnsureNewValues();
+    if (r)
+        return r;
+    pendingMask = 0;
+    clearedMask = 0;
+    editing = 1;
+    return DB_OK;
+}
+
+void CRecordDescriptor::DropPending(IStreamManager* manager, uint16_t field) {
+    uint32_t bit = 1u << field;
+    if (!(pendingMask & bit))
+        return;
+    FreeValueStorage(manager, newValues[field], GetField(field)->GetType());
+    pendingMask &= ~bit;
+}
+
+DBRESULT CRecordDescriptor::SetValue(IStreamManager* manager, uint16_t field, const CValue* value) {
+    if (!editing)
+        return DBE_WRONG_STATE;
+    CFieldDescriptor* f = GetField(field);
+    if (!f || !value || !manager)
+        return DBE_INVALID_ARGUMENT;
+    uint16_t type = value->GetType();
+    uint16_t fieldType = f->GetType();
+    if (type != VALUE_EMPTY && type != fieldType)
+        return DBE_INVALID_ARGUMENT;
+    // A BLOB value is only an address: a record would take ownership of a block that is not
+    // its own. BLOBs are written through CreateBlobWrite.
+    if (type == VALUE_BLOB)
+        return DBE_INVALID_ARGUMENT;
+    uint32_t bit = 1u << field;
+    uint32_t entry = 0;
+    if (type == VALUE_EMPTY) {
+        if (fieldMask & bit)
+            clearedMask |= bit;
+    } else {
+        DBRESULT r = value->Store(manager, &entry);
+        if (r)
+            return r;
+    }
+    DropPending(manager, field);
+    if (type != VALUE_EMPTY) {
+        newValues[field] = entry;
+        pendingMask |= bit;
+    }
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t field, uint32_t size,
+                                            IWriteStream** out) {
+    if (!editing)
+        return DBE_WRONG_STATE;
+    CFieldDescriptor* f = GetField(field);
+    if (!f || f->GetType() != VALUE_BLOB || !out || !manager)
+        return DBE_INVALID_ARGUMENT;
+    uint32_t address = 0;
+    IWriteStream* window = nullptr;
+    DBRESULT r = manager->CreateCRCStream(size, &address, &window);
+    if (r)
+        return r;
+    DropPending(manager, field);
+    newValues[field] = address;
+    pendingMask |= 1u << field;
+    *out = window;
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* address) {
+    if (!isNew)
+        return DBE_WRONG_STATE;
+    if (!manager || !address)
+        return DBE_INVALID_ARGUMENT;
+    *address = 0;
+    uint32_t values = 0;
+    if (pendingMask) {
+        StreamHolder window;
+        DBRESULT r =
+            manager->CreateStream(4 * CountBits(pendingMask), &values, window.WriteTarget());
+        if (r)
+            return r;
+        for (uint32_t i = 0; i < fieldCount; ++i) {
+            if (!(pendingMask & (1u << i)))
+                continue;
+            r = window.WriteU32(newValues[i]);
+            if (r)
+                return r;
+        }
+    }
+    uint32_t record = 0;
+    uint32_t now = CurrentTime();
+    {
+        StreamHolder window;
+        DBRESULT r = manager->CreateStream(kRecordBlockSize, &record, window.WriteTarget());
+        if (r)
+            return r;
+        const uint32_t words[5] = {0, recordId, now, values, pendingMask};
+        for (uint32_t w : words) {
+            r = window.WriteU32(w);
+            if (r)
+                return r;
+        }
+    }
+    recordTime = now;
+    valuesBlock = values;
+    fieldMask = pendingMask;
+    recordAddress = record;
+    nextRecord = 0;
+    pendingMask = 0;
+    clearedMask = 0;
+    isNew = 0;
+    valuesLoaded = 0;
+    editing = 0;
+    *address = record;
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::RewriteRecord(IStreamManager* manager) {
+    if (isNew || !editing || recordAddress == 0)
+        return DBE_WRONG_STATE;
+    if (!manager)
+        return DBE_INVALID_ARGUMENT;
+    if (pendingMask == 0 && clearedMask == 0) {
+        editing = 0;
+        return DB_OK;
+    }
+    DBRESULT r;
+    if (fieldMask != 0) {
+        r = LoadValues(manager);
+        if (r)
+            return r;
+    }
+    // Bits without a field (a damaged mask) are not carried into the new block.
+    uint32_t newMask = ((fieldMask & ~clearedMask) | pendingMask) & AllFieldBits();
+    uint32_t values = 0;
+    if (newMask) {
+        StreamHolder window;
+        r = manager->CreateStream(4 * CountBits(newMask), &values, window.WriteTarget());
+        if (r)
+            return r;
+        for (uint32_t i = 0; i < fieldCount; ++i) {
+            uint32_t bit = 1u << i;
+            if (!(newMask & bit))
+                continue;
+            r = window.WriteU32((pendingMask & bit) ? newValues[i] : storedValues[i]);
+            if (r)
+                return r;
+        }
+    }
+    uint32_t now = CurrentTime();
+    {
+        StreamHolder window;
+        r = manager->OpenWrite(recordAddress + 8, 12, window.WriteTarget());
+        if (r)
+            return r;
+        const uint32_t words[3] = {now, values, newMask};
+        for (uint32_t w : words) {
+            r = window.WriteU32(w);
+            if (r)
+                return r;
+        }
+    }
+    // The new record is in the file: only now is the old storage given back.
+    uint32_t oldMask = fieldMask;
+    if (oldMask != 0)
+        manager->FreeBlock(valuesBlock, 4 * CountBits(oldMask));
+    clearedMask |= pendingMask;
+    for (uint32_t i = 0; i < fieldCount; ++i) {
+        uint32_t bit = 1u << i;
+        if ((clearedMask & bit) && (oldMask & bit))
+            FreeValueStorage(manager, storedValues[i],
+                             GetField(static_cast<uint16_t>(i))->GetType());
+    }
+    valuesBlock = values;
+    fieldMask = newMask;
+    recordTime = now;
+    pendingMask = 0;
+    clearedMask = 0;
+    editing = 0;
+    valuesLoaded = 0;
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::CancelEdit(IStreamManager* manager) {
+    if (!editing)
+        return DBE_WRONG_STATE;
+    for (uint32_t i = 0; i < fieldCount; ++i)
+        if (pendingMask & (1u << i))
+            DropPending(manager, static_cast<uint16_t>(i));
+    pendingMask = 0;
+    clearedMask = 0;
+    if (isNew) {
+        isNew = 0;
+        valuesLoaded = 0;
+        valuesBlock = 0;
+        recordAddress = 0;
+        recordId = 0;
+    }
+    editing = 0;
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::FreeRecord(IStreamManager* manager) {
+    if (editing || recordAddress == 0)
+        return DBE_WRONG_STATE;
+    if (!manager)
+        return DBE_INVALID_ARGUMENT;
+    DBRESULT r = EnsureValues(manager);
+    if (r)
+        return r;
+    if (fieldMask != 0) {
+        for (uint32_t i = 0; i < fieldCount; ++i)
+            if (fieldMask & (1u << i))
+                FreeValueStorage(manager, storedValues[i],
+                                 GetField(static_cast<uint16_t>(i))->GetType());
+        if (valuesBlock != 0)
+            manager->FreeBlock(valuesBlock, 4 * CountBits(fieldMask));
+    }
+    r = manager->FreeBlock(recordAddress, kRecordBlockSize);
+    valuesBlock = 0;
+    recordAddress = 0;
+    recordId = 0;
+    isNew = 0;
+    valuesLoaded = 0;
+    return r;
+}

@@ -1,0 +1,107 @@
+// The record buffer: one record of a table at a time, as a record set handles it.
+//
+// Record block (20 bytes, u32 words in the file's byte order): next record (0 in the last),
+// record id, time written, values block (0 when the mask is 0), field mask.
+// Values block: one u32 entry per set bit of the mask, in field order: an integer itself,
+// or the block address of the value's block (string, wide string, 16 bytes) or CRC block
+// (BLOB). A record owns its values block and every block its entries name.
+#ifndef QUARNEL_RECORD_BUFFER_H
+#define QUARNEL_RECORD_BUFFER_H
+
+#include <stdint.h>
+
+#include "quarnel/storage.h"
+#include "quarnel/descriptors.h"
+
+// Number of set bits in mask.
+uint32_t CountBits(uint32_t mask);
+
+// The words of a record block as read from the file.
+struct RecordBlock {
+    uint32_t next;
+    uint32_t id;
+    uint32_t time;
+    uint32_t valuesBlock;
+    uint32_t fieldMask;
+};
+
+// Reads the 20-byte record block at address; nothing is kept unless every word was read.
+// A block that runs past the file's data is DBE_NOT_FOUND.
+DBRESULT ReadRecordBlock(IStreamManager* manager, uint32_t address, RecordBlock* out);
+
+// Reads the data length of the CRC block at address and checks that the data lies inside
+// the file's data (DBE_END_OF_DATA otherwise).
+DBRESULT ReadBlobLength(IStreamManager* manager, uint32_t address, uint32_t* length);
+
+class CRecordDescriptor final {
+public:
+    CRecordDescriptor() = default;
+    ~CRecordDescriptor();
+    CRecordDescriptor(const CRecordDescriptor&) = delete;
+    CRecordDescriptor& operator=(const CRecordDescriptor&) = delete;
+
+    virtual DBRESULT GetFieldSize(IStreamManager* manager, uint16_t field, uint32_t* out);
+    virtual DBRESULT GetBlobCRC(IStreamManager* manager, uint16_t field, uint32_t* out);
+    virtual DBRESULT OpenBlobRead(IStreamManager* manager, uint16_t field, IReadStream** out);
+
+    // Keeps the table's field list and makes room for one stored entry per field. The field
+    // bits must be 1 << index (DBE_WRONG_STATE for a damaged list).
+    DBRESULT Bind(const ItemPointerArray* fieldList);
+    // Loads the record block at address; refused while editing. Nothing changes unless the
+    // whole block was read.
+    DBRESULT LoadRecord(IStreamManager* manager, uint32_t address);
+    // Takes a record block already read (ReadRecordBlock) at address.
+    DBRESULT AcceptRecord(uint32_t address, const RecordBlock& block);
+    // Reads the values block into the stored entries.
+    DBRESULT LoadValues(IStreamManager* manager);
+    // The stored value, or the field's default when the record does not store the field.
+    DBRESULT GetValue(IStreamManager* manager, uint16_t field, CValue* out);
+
+    DBRESULT BeginNew(uint32_t id);
+    DBRESULT BeginEdit();
+    DBRESULT SetValue(IStreamManager* manager, uint16_t field, const CValue* value);
+    DBRESULT CreateBlobWrite(IStreamManager* manager, uint16_t field, uint32_t size,
+                             IWriteStream** out);
+    DBRESULT WriteNewRecord(IStreamManager* manager, uint32_t* address);
+    DBRESULT RewriteRecord(IStreamManager* manager);
+    DBRESULT CancelEdit(IStreamManager* manager);
+    DBRESULT FreeRecord(IStreamManager* manager);
+
+    uint32_t GetFieldCount() const { return fieldCount; }
+    CFieldDescriptor* GetField(uint16_t field) const;
+
+    uint32_t NextRecord() const { return nextRecord; }
+    uint32_t RecordId() const { return recordId; }
+    uint32_t RecordAddress() const { return recordAddress; }
+    uint32_t RecordTime() const { return recordTime; }
+    uint32_t FieldMask() const { return fieldMask; }
+    uint32_t ValuesBlock() const { return valuesBlock; }
+    bool IsNew() const { return isNew != 0; }
+    bool IsEditing() const { return editing != 0; }
+    bool ValuesLoaded() const { return valuesLoaded != 0; }
+
+private:
+    DBRESULT EnsureNewValues();
+    DBRESULT EnsureValues(IStreamManager* manager);
+    DBRESULT StoredBlob(IStreamManager* manager, uint16_t field, uint32_t* address);
+    void DropPending(IStreamManager* manager, uint16_t field);
+    uint32_t AllFieldBits() const;
+
+    const ItemPointerArray* fieldList = nullptr;
+    uint32_t nextRecord = 0;
+    uint32_t recordId = 0;
+    uint32_t valuesBlock = 0;
+    uint32_t recordAddress = 0;
+    uint32_t fieldMask = 0;
+    uint32_t pendingMask = 0;
+    uint32_t clearedMask = 0;
+    uint32_t recordTime = 0;
+    uint32_t* storedValues = nullptr;
+    uint32_t* newValues = nullptr;
+    uint16_t isNew = 0;
+    uint16_t editing = 0;
+    uint16_t valuesLoaded = 0;
+    uint32_t fieldCount = 0;
+};
+
+#endif // QUARNEL_RECORD_BUFFER_H

@@ -1,0 +1,466 @@
+#include "record_set.h"
+
+#include <new>
+
+#include "row_index.h"
+
+bool NamesEqualIgnoringAsciiCase(const char16_t* a, const char16_t* b) {
+    for (;; ++a, ++b) {
+        char16_t x = *a, y = *b;
+        if (x >= u'A' && x <= u'Z')
+            x = static_cast<char16_t>(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z')
+            y = static_cast<char16_t>(y - u'A' + u'a');
+        if (x != y)
+            return false;
+        if (x == 0)
+            return true;
+    }
+}
+
+namespace {
+
+int32_t ClampPosition(int64_t p) {
+    if (p > INT32_MAX)
+        return INT32_MAX;
+    if (p < -1)
+        return -1;
+    return static_cast<int32_t>(p);
+}
+
+} // namespace
+
+CRecordSetImplementation::CRecordSetImplementation(CTableDescriptor* table_,
+                                                   CDataBaseDescriptor* dataBaseDescriptor_,
+                                                   IStreamManager* streamManager_)
+    : streamManager(streamManager_), dataBaseDescriptor(dataBaseDescriptor_), table(table_) {}
+
+CRecordSetImplementation::~CRecordSetImplementation() = default;
+
+DBRESULT CRecordSetImplementation::Open() {
+    if (!streamManager || !table)
+        return DBE_INVALID_ARGUMENT;
+    DBRESULT r = streamManager->OpenForRead();
+    if (r)
+        return r;
+    return record.Bind(table->GetFields());
+}
+
+DBRESULT CRecordSetImplementation::EnsureRowIndex() {
+    if (rowIndex)
+        return DB_OK;
+    CRowIndex* index = nullptr;
+    DBRESULT r = table->GetRowIndex(streamManager, &index);
+    if (r)
+        return r;
+    rowIndex = index;
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::Release() {
+    delete this;
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::Load(uint32_t address, int64_t newPosition) {
+    DBRESULT r = record.LoadRecord(streamManager, address);
+    if (r)
+        return r;
+    position = ClampPosition(newPosition);
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::MoveFirst() {
+    if (record.IsEditing())
+        return DBE_WRONG_STATE;
+    uint32_t first = table->GetFirstRecord();
+    if (first == 0)
+        return DBE_END_OF_DATA;
+    return Load(first, 0);
+}
+
+DBRESULT CRecordSetImplementation::MoveLast() {
+    if (record.IsEditing())
+        return DBE_WRONG_STATE;
+    uint32_t last = table->GetLastRecord();
+    uint32_t count = table->GetRowCount();
+    if (last == 0 || count == 0)
+        return DBE_END_OF_DATA;
+    return Load(last, static_cast<int64_t>(count) - 1);
+}
+
+DBRESULT CRecordSetImplementation::MoveNext() {
+    if (record.IsEditing())
+        return DBE_WRONG_STATE;
+    if (position == -1)
+        return MoveFirst();
+    uint32_t current = record.RecordAddress();
+    if (current == 0)
+        return DBE_WRONG_STATE;
+    if (position == INT32_MAX)
+        return DBE_LIMIT_EXCEEDED;
+    // The next word is read again: another record set may have appended after this record
+    // or deleted the one that followed it since it was loaded.
+    uint32_t next = 0;
+    DBRESULT r = streamManager->ReadU32(current, &next);
+    if (r)
+        return r;
+    if (next == 0)
+        return DBE_END_OF_DATA;
+    RecordBlock block;
+    r = ReadRecordBlock(streamManager, next, &block);
+    if (r)
+        return r;
+    // Ids increase along the list; anything else is a damaged list (a cycle among others).
+    if (block.id <= record.RecordId())
+        return DBE_NOT_FOUND;
+    r = record.AcceptRecord(next, block);
+    if (r)
+        return r;
+    ++position;
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::Move(int32_t n, uint32_t origin) {
+    if (record.IsEditing())
+        return DBE_WRONG_STATE;
+    int64_t count = table->GetRowCount();
+    int64_t target;
+    switch (origin) {
+    case STREAM_SEEK_FORWARD:
+        target = static_cast<int64_t>(position) + n;
+        break;
+    case STREAM_SEEK_BACKWARD:
+        target = static_cast<int64_t>(position) - n;
+        break;
+    case STREAM_SEEK_ABSOLUTE:
+        target = n;
+        break;
+    case STREAM_SEEK_FROM_END:
+        target = count - 1 - n;
+        break;
+    default:
+        return DBE_INVALID_ARGUMENT;
+    }
+    if (target == position)
+        return DB_OK;
+    if (target < 0)
+        return DBE_INVALID_ARGUMENT;
+    if (target >= count || target > INT32_MAX)
+        return DBE_END_OF_DATA;
+    DBRESULT r = EnsureRowIndex();
+    if (r)
+        return r;
+    uint32_t address = rowIndex->GetAt(static_cast<int32_t>(target));
+    if (address == 0)
+        return DBE_END_OF_DATA;
+    return Load(address, target);
+}
+
+DBRESULT CRecordSetImplementation::GetPosition(int32_t* out) {
+    if (!out)
+        return DBE_INVALID_ARGUMENT;
+    *out = position;
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::GetRecordCount(uint32_t* out) {
+    if (!out)
+        return DBE_INVALID_ARGUMENT;
+    *out = table->GetRowCount();
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::MoveToId(uint32_t id) {
+    if (record.IsEditing())
+        return DBE_WRONG_STATE;
+    if (id == 0)
+        return DBE_INVALID_ARGUMENT;
+    if (id == record.RecordId())
+        return DB_OK;
+    DBRESULT r = EnsureRowIndex();
+    if (r)
+        return r;
+    int32_t found = rowIndex->FindById(id);
+    if (found < 0)
+        return DBE_NOT_FOUND;
+    uint32_t address = rowIndex->GetAt(found);
+    if (address == 0)
+        return DBE_NOT_FOUND;
+    return Load(address, found);
+}
+
+DBRESULT CRecordSetImplementation::GetRecordId(uint32_t* out) {
+    if (!out)
+        return DBE_INVALID_ARGUMENT;
+    if (record.RecordId() == 0)
+        return DBE_WRONG_STATE;
+    *out = record.RecordId();
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::GetRecordTime(uint32_t* out) {
+    if (!out)
+        return DBE_INVALID_ARGUMENT;
+    if (record.RecordAddress() == 0)
+        return DBE_WRONG_STATE;
+    *out = record.RecordTime();
+    return DB_OK;
+}
+
+int32_t CRecordSetImplementation::FindField(const char16_t* name) const {
+    uint32_t count = record.GetFieldCount();
+    for (uint32_t i = 0; i < count; ++i)
+        if (WideStringEquals(record.GetField(static_cast<uint16_t>(i))->GetName(), name))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+DBRESULT CRecordSetImplementation::GetValue(const char16_t* name, CValue* out) {
+    if (!name)
+        return DBE_INVALID_ARGUMENT;
+    int32_t field = FindField(name);
+    if (field < 0)
+        return DBE_NOT_FOUND;
+    return GetValueByIndex(static_cast<uint16_t>(field), out);
+}
+
+DBRESULT CRecordSetImplementation::GetValueByIndex(uint16_t field, CValue* out) {
+    return record.GetValue(streamManager, field, out);
+}
+
+DBRESULT CRecordSetImplementation::OpenBlobRead(const char16_t* name, IReadStream** out) {
+    if (!name)
+        return DBE_INVALID_ARGUMENT;
+    int32_t field = FindField(name);
+    if (field < 0)
+        return DBE_NOT_FOUND;
+    return OpenBlobReadByIndex(static_cast<uint16_t>(field), out);
+}
+
+DBRESULT CRecordSetImplementation::OpenBlobReadByIndex(uint16_t field, IReadStream** out) {
+    return record.OpenBlobRead(streamManager, field, out);
+}
+
+DBRESULT CRecordSetImplementation::GetFieldSize(uint16_t field, uint32_t* out) {
+    return record.GetFieldSize(streamManager, field, out);
+}
+
+DBRESULT CRecordSetImplementation::GetBlobCRC(uint16_t field, uint32_t* out) {
+    return record.GetBlobCRC(streamManager, field, out);
+}
+
+DBRESULT CRecordSetImplementation::Edit() {
+    return record.BeginEdit();
+}
+
+DBRESULT CRecordSetImplementation::Update() {
+    if (!record.IsEditing())
+        return DBE_WRONG_STATE;
+    DBRESULT r = streamManager->OpenForWrite();
+    if (r)
+        return r;
+    uint32_t now = CurrentTime();
+    if (record.IsNew()) {
+        uint32_t address = 0;
+        r = record.WriteNewRecord(streamManager, &address);
+        if (r)
+            return r;
+        uint32_t last = table->GetLastRecord();
+        if (last != 0) {
+            r = streamManager->WriteU32(last, address);
+            if (r)
+                return r;
+        }
+        table->SetLastRecord(address);
+        table->SetRowCount(table->GetRowCount() + 1);
+        if (table->GetFirstRecord() == 0) {
+            table->SetFirstRecord(address);
+            r = table->WriteFirstRecord(streamManager);
+            if (r)
+                return r;
+        }
+        r = table->WriteCounters(streamManager);
+        if (r)
+            return r;
+        r = table->SetModificationTime(streamManager, now);
+        DBRESULT touched = dataBaseDescriptor->TouchModificationTime(streamManager, now, 0);
+        if (!r)
+            r = touched;
+        // The row is written and linked. An index that cannot cache it keeps a valid prefix
+        // of the list and reaches the row by walking later.
+        if (rowIndex)
+            rowIndex->Append(address);
+        position = ClampPosition(static_cast<int64_t>(table->GetRowCount()) - 1);
+        return r;
+    }
+    r = record.RewriteRecord(streamManager);
+    if (r)
+        return r;
+    r = table->SetModificationTime(streamManager, now);
+    DBRESULT touched = dataBaseDescriptor->TouchModificationTime(streamManager, now, 0);
+    return r ? r : touched;
+}
+
+DBRESULT CRecordSetImplementation::AddNew(uint32_t* idOut) {
+    uint32_t last = table->GetLastRecordId();
+    if (last == UINT32_MAX)
+        return DBE_LIMIT_EXCEEDED;
+    uint32_t id = last + 1;
+    table->SetLastRecordId(id);
+    DBRESULT r = record.BeginNew(id);
+    if (r && table->GetLastRecordId() == id)
+        table->SetLastRecordId(last);
+    position = -1;
+    if (idOut)
+        *idOut = id;
+    return r;
+}
+
+DBRESULT CRecordSetImplementation::CancelUpdate() {
+    if (!record.IsEditing())
+        return DBE_WRONG_STATE;
+    record.CancelEdit(streamManager);
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::Delete() {
+    if (record.IsNew())
+        return CancelUpdate();
+    if (position == -1 || record.RecordId() == 0 || record.RecordAddress() == 0)
+        return DBE_WRONG_STATE;
+    if (record.IsEditing())
+        record.CancelEdit(streamManager);
+    DBRESULT r = EnsureRowIndex();
+    if (r)
+        return r;
+    uint32_t address = record.RecordAddress();
+    int32_t pos = rowIndex->FindById(record.RecordId());
+    if (pos < 0 || rowIndex->GetAt(pos) != address)
+        return DBE_NOT_FOUND;
+    uint32_t prev = 0;
+    if (pos > 0) {
+        prev = rowIndex->GetAt(pos - 1);
+        if (prev == 0)
+            return DBE_NOT_FOUND;
+    }
+    // The record's own next word, as it is in the file now.
+    uint32_t next = 0;
+    r = streamManager->ReadU32(address, &next);
+    if (r)
+        return r;
+    // Everything FreeRecord needs is read before anything is changed.
+    if (!record.ValuesLoaded()) {
+        r = record.LoadValues(streamManager);
+        if (r)
+            return r;
+    }
+    if (prev != 0) {
+        r = streamManager->WriteU32(prev, next);
+        if (r)
+            return r;
+    }
+    if (prev == 0)
+        table->SetFirstRecord(next);
+    if (next == 0)
+        table->SetLastRecord(prev);
+    if (table->GetRowCount() > 0)
+        table->SetRowCount(table->GetRowCount() - 1);
+    position = -1;
+    rowIndex->RemoveAt(pos);
+    uint32_t now = CurrentTime();
+    r = DB_OK;
+    if (prev == 0)
+        r = table->WriteFirstRecord(streamManager);
+    if (!r)
+        r = table->WriteCounters(streamManager);
+    // While the table block may still name the record, its blocks stay allocated.
+    if (r)
+        return r;
+    table->SetModificationTime(streamManager, now);
+    dataBaseDescriptor->TouchModificationTime(streamManager, now, 0);
+    return record.FreeRecord(streamManager);
+}
+
+DBRESULT CRecordSetImplementation::Reserved() {
+    return DBE_NOT_IMPLEMENTED;
+}
+
+DBRESULT CRecordSetImplementation::SetValue(const char16_t* name, const CValue* value) {
+    if (!name)
+        return DBE_INVALID_ARGUMENT;
+    int32_t field = FindField(name);
+    if (field < 0)
+        return DBE_NOT_FOUND;
+    return SetValueByIndex(static_cast<uint16_t>(field), value);
+}
+
+DBRESULT CRecordSetImplementation::SetValueByIndex(uint16_t field, const CValue* value) {
+    return record.SetValue(streamManager, field, value);
+}
+
+DBRESULT CRecordSetImplementation::CreateBlobWrite(const char16_t* name, uint32_t size,
+                                                   IWriteStream** out) {
+    if (!name)
+        return DBE_INVALID_ARGUMENT;
+    int32_t field = FindField(name);
+    if (field < 0)
+        return DBE_NOT_FOUND;
+    return CreateBlobWriteByIndex(static_cast<uint16_t>(field), size, out);
+}
+
+DBRESULT CRecordSetImplementation::CreateBlobWriteByIndex(uint16_t field, uint32_t size,
+                                                          IWriteStream** out) {
+    if (!out || field >= record.GetFieldCount())
+        return DBE_INVALID_ARGUMENT;
+    DBRESULT r = streamManager->OpenForWrite();
+    if (r)
+        return r;
+    return record.CreateBlobWrite(streamManager, field, size, out);
+}
+
+uint32_t CRecordSetImplementation::GetFieldCount() {
+    return record.GetFieldCount();
+}
+
+DBRESULT CRecordSetImplementation::GetFieldName(uint16_t field, char16_t* buffer) {
+    CFieldDescriptor* f = record.GetField(field);
+    if (!f || !buffer)
+        return DBE_INVALID_ARGUMENT;
+    const char16_t* name = f->GetName();
+    uint32_t i = 0;
+    for (; i < 32 && name[i]; ++i)
+        buffer[i] = name[i];
+    buffer[i] = 0;
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::GetFieldType(uint16_t field, uint16_t* type) {
+    CFieldDescriptor* f = record.GetField(field);
+    if (!f || !type)
+        return DBE_INVALID_ARGUMENT;
+    *type = f->GetType();
+    return DB_OK;
+}
+
+DBRESULT CRecordSetImplementation::GetFieldIndex(const char16_t* name, uint16_t* index) {
+    if (!name || !index)
+        return DBE_INVALID_ARGUMENT;
+    uint32_t count = record.GetFieldCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (NamesEqualIgnoringAsciiCase(record.GetField(static_cast<uint16_t>(i))->GetName(),
+                                        name)) {
+            *index = static_cast<uint16_t>(i);
+            return DB_OK;
+        }
+    }
+    return DBE_NOT_FOUND;
+}
+
+DBRESULT CRecordSetImplementation::GetFieldBit(uint16_t field, uint32_t* bit) {
+    CFieldDescriptor* f = record.GetField(field);
+    if (!f || !bit)
+        return DBE_INVALID_ARGUMENT;
+    *bit = f->GetFieldBit();
+    return DB_OK;
+}

@@ -1,0 +1,24 @@
+// Opens a database file that may be damaged or hostile and uses all of it: header,
+// attributes, every table, field, record, value and BLOB, moves by position and id, and
+// optionally changes (add, edit, delete, copy). Every result code is accepted; what matters
+// is that nothing crashes, hangs or grows without bound. Shared by the damaged-file sweep
+// and the fuzz target.
+#ifndef QUARNEL_DAMAGED_WALK_H
+#define QUARNEL_DAMAGED_WALK_H
+
+#include <stdint.h>
+
+#include "quarnel/database.h"
+
+struct DamagedWalkStats {
+    uint32_t opened = 0;  // files that opened, copies included
+    uint32_t records = 0; // records reached
+    uint32_t blobBytes = 0;
+};
+
+// Walks the file name of storage. With change set, also adds, edits and deletes records and
+// copies the database to copyName (when not null) in the same storage, then walks the copy.
+void WalkDamagedDataBase(IDBStorage* storage, const char16_t* name, bool change,
+                         const char16_t* copyName, DamagedWalkStats* stats);
+
+#endif // QUARNEL_DAMAGED_WALK_H

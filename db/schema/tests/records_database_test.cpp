@@ -1,0 +1,423 @@
+// The database object: opening, the header operations, record sets by index and name, a
+// read-only session, and copies.
+#include <string.h>
+
+#include "database_object.h"
+#include "record_set.h"
+#include "records_support.h"
+
+namespace records_test {
+namespace {
+
+constexpr uint16_t kI = 0, kS = 1, kW = 2, kB = 3, kX = 4;
+
+class DataBaseTest : public RecordsTest {
+protected:
+    // Two tables: all types (four records, one with nothing set) and the route table.
+    void MakeSource() {
+        Create(u"src", {AllTypesTable(), RouteTable()}, u"source database");
+        IDataBase* db = Open(u"src");
+        IRecordSet* all = Set(db, 0);
+        int32_t i = -7;
+        const Bytes eight = {1, 2, 3, 4, 5, 6, 7, 8};
+        const Bytes empty;
+        uint8_t x[16];
+        for (int k = 0; k < 16; ++k)
+            x[k] = static_cast<uint8_t>(k * 3);
+        AddAllTypes(all, &i, "bytes", u"wide \u00e9", &eight, x);
+        AddAllTypes(all, nullptr, nullptr, nullptr, nullptr, nullptr);
+        AddAllTypes(all, &i, "", u"", &empty, nullptr);
+        const Bytes odd = {'q', 'r', 's'};
+        AddAllTypes(all, nullptr, "x", nullptr, &odd, nullptr);
+        ASSERT_EQ(all->MoveToId(2), DB_OK); // ids 1, 3, 4, 5 after this
+        ASSERT_EQ(all->Delete(), DB_OK);
+        AddAllTypes(all, nullptr, nullptr, u"last", nullptr, nullptr);
+        IRecordSet* route = Set(db, 1);
+        for (const RoutePointData& p : ThreeRoutePoints())
+            AddRoutePoint(route, p);
+        IAttributesCollection* attributes = nullptr;
+        ASSERT_EQ(db->GetAttributes(&attributes), DB_OK);
+        CValue n(42), text(u"attribute text"), bytes;
+        bytes.SetString("eight bit", VALUE_TEXT_OWN_LENGTH);
+        CValue binary;
+        binary.SetBinary16(x);
+        ASSERT_EQ(attributes->SetValue(u"count", &n), DB_OK);
+        ASSERT_EQ(attributes->SetValue(u"text", &text), DB_OK);
+        ASSERT_EQ(attributes->SetValue(u"bytes", &bytes), DB_OK);
+        ASSERT_EQ(attributes->SetValue(u"binary", &binary), DB_OK);
+        // Two names that are the same once cut to 34 characters.
+        CValue a(1), b(2);
+        ASSERT_EQ(attributes->SetValue(u"abcdefghijklmnopqrstuvwxyz01234567-first", &a), DB_OK);
+        ASSERT_EQ(attributes->SetValue(u"abcdefghijklmnopqrstuvwxyz01234567-second", &b), DB_OK);
+        ReleaseSet(all);
+        ReleaseSet(route);
+        ASSERT_EQ(Close(db), DB_OK);
+    }
+    // The values of every record of table 0 as text, for comparing two files.
+    std::vector<std::string> Rows(IRecordSet* set) {
+        std::vector<std::string> rows;
+        for (DBRESULT r = set->MoveFirst(); r == DB_OK; r = set->MoveNext()) {
+            std::string row;
+            for (uint16_t f = 0; f < set->GetFieldCount(); ++f) {
+                uint16_t type = 0;
+                set->GetFieldType(f, &type);
+                if (type == VALUE_BLOB) {
+                    uint32_t size = 0, crc = 0;
+                    DBRESULT s = set->GetFieldSize(f, &size);
+                    if (s) {
+                        row += "[unset]";
+                        continue;
+                    }
+                    set->GetBlobCRC(f, &crc);
+                    row += "[" + std::to_string(size) + "/" + std::to_string(crc) + "]";
+                    continue;
+                }
+                CValue v;
+                EXPECT_EQ(set->GetValueByIndex(f, &v), DB_OK);
+                switch (v.GetType()) {
+                case VALUE_INT32:
+                    row += std::to_string(v.GetInt32());
+                    break;
+                case VALUE_STRING:
+                    row += std::string("'") + v.GetString() + "'";
+                    break;
+                case VALUE_WSTRING: {
+                    for (const char16_t* p = v.GetWideString(); *p; ++p)
+                        row += std::to_string(*p) + ",";
+                    break;
+                }
+                case VALUE_BINARY16:
+                    for (int k = 0; k < 16; ++k)
+                        row += std::to_string(v.GetBinary16()[k]) + ".";
+                    break;
+                default:
+                    row += "?";
+                }
+                row += "|";
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+// A storage that forwards to another and counts the calls made on it.
+class CountingStorage : public IDBStorage {
+public:
+    explicit CountingStorage(IDBStorage* inner) : inner_(inner) {}
+    virtual ~CountingStorage() = default;
+    int calls = 0;
+    DBRESULT CreateFile(const char16_t* n, IDBStream** o) override {
+        return ++calls, inner_->CreateFile(n, o);
+    }
+    DBRESULT OpenFile(const char16_t* n, int32_t m, IDBStream** o) override {
+        return ++calls, inner_->OpenFile(n, m, o);
+    }
+    DBRESULT DeleteFile(const char16_t* n) override { return ++calls, inner_->DeleteFile(n); }
+    DBRESULT Reserved1(const char16_t* n) override { return ++calls, inner_->Reserved1(n); }
+    DBRESULT Reserved2(const char16_t* n) override { return ++calls, inner_->Reserved2(n); }
+    DBRESULT Exists(const char16_t* n) override { return ++calls, inner_->Exists(n); }
+    DBRESULT FindFirst(const char16_t* p, char16_t* b, uint32_t l, int32_t* k,
+                       DBFindHandle* h) override {
+        return ++calls, inner_->FindFirst(p, b, l, k, h);
+    }
+    DBRESULT FindNext(DBFindHandle h, char16_t* b, uint32_t l, int32_t* k) override {
+        return ++calls, inner_->FindNext(h, b, l, k);
+    }
+    DBRESULT FindClose(DBFindHandle h) override { return ++calls, inner_->FindClose(h); }
+    DBRESULT Reserved3(const char16_t* a, const char16_t* b) override {
+        return ++calls, inner_->Reserved3(a, b);
+    }
+    DBRESULT OpenSubStorage(const char16_t* n, IDBStorage** o) override {
+        return ++calls, inner_->OpenSubStorage(n, o);
+    }
+    DBRESULT CreateSubStorage(const char16_t* n, IDBStorage** o) override {
+        return ++calls, inner_->CreateSubStorage(n, o);
+    }
+    DBRESULT Reserved4(const char16_t* n) override { return ++calls, inner_->Reserved4(n); }
+
+private:
+    IDBStorage* inner_;
+};
+
+TEST_F(DataBaseTest, OpenRefusals) {
+    // A null name is refused before the storage is asked for anything.
+    CountingStorage counting(storage_);
+    IDataBase* none = nullptr;
+    EXPECT_EQ(OpenDataBase(&counting, nullptr, &counting, &none), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(counting.calls, 0);
+    EXPECT_EQ(none, nullptr);
+    IDataBase* db = reinterpret_cast<IDataBase*>(this);
+    EXPECT_EQ(OpenDataBase(storage_, NameOf(u"missing").c_str(), nullptr, &db), 2u);
+    EXPECT_EQ(db, reinterpret_cast<IDataBase*>(this));
+    EXPECT_EQ(OpenDataBase(nullptr, u"x", nullptr, &db), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(OpenDataBase(storage_, nullptr, nullptr, &db), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(OpenDataBase(storage_, u"x", nullptr, nullptr), DBE_INVALID_ARGUMENT);
+    Write(u"bad", Bytes(200, 0x20));
+    EXPECT_EQ(OpenDataBase(storage_, NameOf(u"bad").c_str(), nullptr, &db), DBE_BAD_MAGIC);
+    EXPECT_EQ(db, reinterpret_cast<IDataBase*>(this));
+}
+
+TEST(CompanionNameTest, ReplacesFromTheLastDot) {
+    const std::pair<std::u16string, std::u16string> cases[] = {{u"route.kroute", u"route.qni"},
+                                                               {u"route", u"route.qni"},
+                                                               {u"a.b\\route", u"a.qni"},
+                                                               {u"x.y.z", u"x.y.qni"},
+                                                               {u"", u".qni"}};
+    for (const auto& c : cases) {
+        char16_t* name = MakeCompanionName(c.first.c_str());
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(std::u16string(name), c.second);
+        delete[] name;
+    }
+}
+
+TEST_F(DataBaseTest, TablesAndRecordSets) {
+    MakeSource();
+    IDataBase* db = nullptr;
+    ASSERT_EQ(OpenDataBase(storage_, NameOf(u"src").c_str(), storage_, &db), DB_OK);
+    open_.push_back(db);
+    uint32_t n = 0;
+    ASSERT_EQ(db->GetTableCount(&n), DB_OK);
+    EXPECT_EQ(n, 2u);
+    char16_t name[33];
+    ASSERT_EQ(db->GetTableName(1, name), DB_OK);
+    EXPECT_EQ(std::u16string(name), u"route");
+    uint32_t id = 0;
+    ASSERT_EQ(db->GetTableId(1, &id), DB_OK);
+    EXPECT_EQ(id, 2u);
+    EXPECT_EQ(db->GetTableName(2, name), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->GetTableId(2, &id), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->GetTableCount(nullptr), DBE_INVALID_ARGUMENT);
+    IRecordSet* set = reinterpret_cast<IRecordSet*>(this);
+    EXPECT_EQ(db->OpenRecordSet(2, DB_RECORDSET_READ, &set), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(set, nullptr);
+    EXPECT_EQ(db->OpenRecordSet(0, 1, nullptr), DBE_INVALID_ARGUMENT);
+    for (uint32_t mode : {1u, 2u, 3u}) {
+        ASSERT_EQ(db->OpenRecordSetByName(u"ROUTE", mode, &set), DB_OK);
+        EXPECT_EQ(Ids(set), (std::vector<uint32_t>{1, 2, 3}));
+        set->Release();
+    }
+    EXPECT_EQ(db->OpenRecordSetByName(u"routes", 1, &set), DBE_NOT_FOUND);
+    EXPECT_EQ(db->OpenRecordSetByName(nullptr, 1, &set), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->GetFreeBlocks(), DBE_NOT_IMPLEMENTED);
+    EXPECT_EQ(db->Reserved(), DBE_NOT_IMPLEMENTED);
+    IDBStorage* s = nullptr;
+    const char16_t* file = nullptr;
+    ASSERT_EQ(db->GetStorage(&s, &file), DB_OK);
+    EXPECT_EQ(s, storage_);
+    EXPECT_EQ(std::u16string(file), NameOf(u"src"));
+    // The companion file is named, but nothing makes it.
+    EXPECT_NE(static_cast<CDataBaseImplementation*>(db)->CompanionFile(), nullptr);
+    ASSERT_EQ(Close(db), DB_OK);
+    EXPECT_FALSE(Exists(u"src.qni"));
+}
+
+TEST_F(DataBaseTest, HeaderOperations) {
+    Create(u"db", {RouteTable()});
+    IDataBase* db = Open(u"db");
+    uint32_t before = 0;
+    ASSERT_EQ(db->GetModificationTime(&before), DB_OK);
+    EXPECT_NE(before, 0u);
+    EXPECT_EQ(db->GetModificationTime(nullptr), DB_OK);
+    EXPECT_EQ(db->SetModificationTime(0), DB_OK);
+    uint32_t t = 0;
+    db->GetModificationTime(&t);
+    EXPECT_EQ(t, before);
+    ASSERT_EQ(db->SetModificationTime(123456), DB_OK);
+    uint8_t id[16];
+    for (int k = 0; k < 16; ++k)
+        id[k] = static_cast<uint8_t>(200 + k);
+    ASSERT_EQ(db->SetId(id), DB_OK);
+    std::u16string longName(70, u'n');
+    ASSERT_EQ(db->SetName(longName.c_str()), DB_OK);
+    EXPECT_EQ(db->SetName(nullptr), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->SetId(nullptr), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->GetName(nullptr), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->GetId(nullptr), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->GetAttributes(nullptr), DBE_INVALID_ARGUMENT);
+    ASSERT_EQ(Close(db), DB_OK);
+    db = Open(u"db");
+    db->GetModificationTime(&t);
+    EXPECT_EQ(t, 123456u);
+    uint8_t read[16] = {};
+    ASSERT_EQ(db->GetId(read), DB_OK);
+    EXPECT_EQ(memcmp(read, id, 16), 0);
+    char16_t name[65];
+    ASSERT_EQ(db->GetName(name), DB_OK);
+    EXPECT_EQ(std::u16string(name), std::u16string(64, u'n'));
+    Bytes file = Read(u"db");
+    EXPECT_EQ(Get32(file, 88), 123456u);
+    EXPECT_EQ(memcmp(file.data() + 4, id, 16), 0);
+}
+
+// Opening, walking everything and closing leaves every byte of the file as it was.
+TEST_F(DataBaseTest, ReadOnlySessionLeavesTheFileUnchanged) {
+    MakeSource();
+    const Bytes before = Read(u"src");
+    IDataBase* db = Open(u"src");
+    for (uint32_t t = 0; t < 2; ++t) {
+        IRecordSet* set = Set(db, t);
+        Rows(set);
+        for (uint32_t id = 0; id < 7; ++id)
+            set->MoveToId(id);
+        set->Move(1, STREAM_SEEK_FROM_END);
+        set->MoveLast();
+        for (uint16_t f = 0; f < set->GetFieldCount(); ++f) {
+            IReadStream* r = nullptr;
+            if (set->OpenBlobReadByIndex(f, &r) == DB_OK)
+                r->Release();
+        }
+        ReleaseSet(set);
+    }
+    IAttributesCollection* attributes = nullptr;
+    ASSERT_EQ(db->GetAttributes(&attributes), DB_OK);
+    EXPECT_EQ(attributes->GetCount(), 6);
+    ASSERT_EQ(Close(db), DB_OK);
+    EXPECT_EQ(Read(u"src"), before);
+}
+
+TEST_F(DataBaseTest, CopyKeepsEveryValueType) {
+    MakeSource();
+    IDataBase* db = Open(u"src");
+    ASSERT_EQ(db->CopyDataBase(nullptr, NameOf(u"copy").c_str()), DB_OK);
+    ASSERT_EQ(db->CopyDataBase(U16(dir_).c_str(), u"copy2"), DB_OK);
+    for (const char16_t* copyName : {u"copy", u"copy2"}) {
+        SCOPED_TRACE(testing::Message() << (copyName[4] ? "directory" : "same storage"));
+        IDataBase* copy = Open(copyName);
+        char16_t a[65], b[65];
+        db->GetName(a);
+        copy->GetName(b);
+        EXPECT_EQ(std::u16string(a), std::u16string(b));
+        uint8_t ida[16], idb[16];
+        db->GetId(ida);
+        copy->GetId(idb);
+        EXPECT_EQ(memcmp(ida, idb, 16), 0);
+        for (uint32_t t = 0; t < 2; ++t) {
+            IRecordSet* from = Set(db, t);
+            IRecordSet* to = Set(copy, t);
+            ASSERT_EQ(from->GetFieldCount(), to->GetFieldCount());
+            for (uint16_t f = 0; f < from->GetFieldCount(); ++f) {
+                char16_t na[33], nb[33];
+                uint16_t ta = 0, tb = 0;
+                from->GetFieldName(f, na);
+                to->GetFieldName(f, nb);
+                from->GetFieldType(f, &ta);
+                to->GetFieldType(f, &tb);
+                EXPECT_EQ(std::u16string(na), std::u16string(nb));
+                EXPECT_EQ(ta, tb);
+            }
+            std::vector<uint32_t> ids = Ids(to);
+            for (size_t k = 0; k < ids.size(); ++k) {
+                EXPECT_EQ(ids[k], k + 1);
+            }
+            EXPECT_EQ(Rows(from), Rows(to));
+            ReleaseSet(from);
+            ReleaseSet(to);
+        }
+        // Unset integers are stored explicitly; unset BLOBs stay unset.
+        IRecordSet* to = Set(copy, 0);
+        ASSERT_EQ(to->MoveToId(4), DB_OK);
+        uint32_t size = 0;
+        EXPECT_EQ(to->GetFieldSize(kB, &size), DBE_NOT_FOUND);
+        CValue i;
+        ASSERT_EQ(to->GetFieldSize(kI, &size), DB_OK);
+        ASSERT_EQ(to->GetValueByIndex(kI, &i), DB_OK);
+        EXPECT_EQ(i.GetInt32(), 0);
+        const uint32_t mask = static_cast<CRecordSetImplementation*>(to)->Buffer().FieldMask();
+        EXPECT_EQ(mask, 1u << kI | 1u << kS | 1u << kW | 1u << kX);
+        ASSERT_EQ(to->MoveToId(2), DB_OK);
+        EXPECT_EQ(to->GetFieldSize(kB, &size), DB_OK);
+        EXPECT_EQ(size, 0u);
+        ASSERT_EQ(to->MoveToId(1), DB_OK);
+        EXPECT_EQ(BlobValue(to, kB), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+        ReleaseSet(to);
+        IAttributesCollection* from = nullptr;
+        IAttributesCollection* copied = nullptr;
+        db->GetAttributes(&from);
+        copy->GetAttributes(&copied);
+        ASSERT_EQ(copied->GetCount(), from->GetCount());
+        for (int32_t k = 0; k < from->GetCount(); ++k) {
+            EXPECT_EQ(std::u16string(copied->GetName(static_cast<uint32_t>(k))),
+                      std::u16string(from->GetName(static_cast<uint32_t>(k))));
+            CValue va, vb;
+            ASSERT_EQ(from->GetValueByIndex(static_cast<uint32_t>(k), &va), DB_OK);
+            ASSERT_EQ(copied->GetValueByIndex(static_cast<uint32_t>(k), &vb), DB_OK);
+            EXPECT_EQ(va.GetType(), vb.GetType());
+            EXPECT_EQ(va.GetInt32(), vb.GetInt32());
+        }
+        CValue second;
+        ASSERT_EQ(copied->GetValueByIndex(5, &second), DB_OK);
+        EXPECT_EQ(second.GetInt32(), 2);
+        Close(copy);
+    }
+}
+
+// A copy onto the database's own file is refused and changes nothing.
+TEST_F(DataBaseTest, CopyOntoItselfIsRefused) {
+    MakeSource();
+    const Bytes before = Read(u"src");
+    IDataBase* db = Open(u"src");
+    EXPECT_EQ(db->CopyDataBase(nullptr, NameOf(u"src").c_str()), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->CopyDataBase(U16(dir_).c_str(), u"src"), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->CopyDataBase(U16(dir_).c_str(), u"./src"), DBE_INVALID_ARGUMENT);
+    EXPECT_EQ(db->CopyDataBase(nullptr, nullptr), DBE_INVALID_ARGUMENT);
+    IRecordSet* set = Set(db, 1);
+    EXPECT_EQ(Ids(set), (std::vector<uint32_t>{1, 2, 3}));
+    ReleaseSet(set);
+    Close(db);
+    EXPECT_EQ(Read(u"src"), before);
+}
+
+// A schema that cannot be copied makes no file.
+TEST_F(DataBaseTest, FailedSchemaCopyMakesNoFile) {
+    MakeSource();
+    Bytes file = Read(u"src");
+    // The second table gets the name of the first.
+    uint32_t first = Get32(file, 96);
+    uint32_t second = Get32(file, first);
+    memcpy(file.data() + second + 4, file.data() + first + 4, 32);
+    Write(u"src", file);
+    IDataBase* db = Open(u"src");
+    EXPECT_EQ(db->CopyDataBase(nullptr, NameOf(u"copy").c_str()), DBE_DUPLICATE_NAME);
+    EXPECT_FALSE(Exists(u"copy"));
+}
+
+// Read failures of the source fail the copy instead of dropping rows.
+TEST_F(DataBaseTest, CopyReportsReadFailures) {
+    MakeSource();
+    const Bytes good = Read(u"src");
+    IDataBase* db = Open(u"src");
+    IRecordSet* set = Set(db, 1);
+    std::vector<uint32_t> records;
+    for (DBRESULT r = set->MoveFirst(); r == DB_OK; r = set->MoveNext())
+        records.push_back(static_cast<CRecordSetImplementation*>(set)->Buffer().RecordAddress());
+    ASSERT_EQ(set->MoveToId(2), DB_OK);
+    CValue lat;
+    ASSERT_EQ(set->GetValue(u"lat", &lat), DB_OK);
+    ReleaseSet(set);
+    Close(db);
+    const uint32_t size = static_cast<uint32_t>(good.size());
+    struct Case {
+        const char* name;
+        uint32_t offset;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"next record unreadable", records[1], (size - 8) & ~3u},
+        {"BLOB longer than the file", lat.GetBlobAddress(), size},
+        {"values block unreadable", records[2] + 12, size + 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = good;
+        Put32(&file, c.offset, c.value);
+        Write(u"src", file);
+        db = Open(u"src");
+        EXPECT_NE(db->CopyDataBase(nullptr, NameOf(u"copy").c_str()), DB_OK);
+        Close(db);
+    }
+}
+
+} // namespace
+} // namespace records_test

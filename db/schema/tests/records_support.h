@@ -1,0 +1,155 @@
+// Test support for the record layer: temporary folders, raw file bytes, small schemas, the
+// route file as the application writes it, a reference CRC, a converter to the other byte
+// order, and a stream manager that forwards to a real one and fails chosen operations.
+#ifndef QUARNEL_RECORDS_SUPPORT_H
+#define QUARNEL_RECORDS_SUPPORT_H
+
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "quarnel/database.h"
+#include "quarnel/schema.h"
+
+namespace records_test {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
+
+// Integers in a buffer; big when the file was written most significant byte first.
+uint16_t Get16(const Bytes& b, uint32_t offset, bool big = false);
+uint32_t Get32(const Bytes& b, uint32_t offset, bool big = false);
+void Put16(Bytes* b, uint32_t offset, uint16_t v, bool big = false);
+void Put32(Bytes* b, uint32_t offset, uint32_t v, bool big = false);
+// True when the file's magic says it was written most significant byte first.
+bool IsBigEndianFile(const Bytes& b);
+
+// The stored CRC of data: the reflected CRC-32 of 0xEDB88320 from 0xFFFFFFFF, not inverted.
+uint32_t ReferenceCrc(const void* data, size_t n);
+
+std::u16string U16(const std::filesystem::path& path);
+
+// A field of a test schema.
+struct FieldSpec {
+    const char16_t* name;
+    uint16_t type;
+};
+struct TableSpec {
+    const char16_t* name;
+    std::vector<FieldSpec> fields;
+};
+
+// Every value type, in this order: "i" int32, "s" string, "w" wide string, "b" BLOB,
+// "x" 16 bytes.
+TableSpec AllTypesTable(const char16_t* name = u"all");
+// The route table: "name" (32), "time" (1), "lat" (256), "lon" (256), "alt" (1).
+TableSpec RouteTable();
+
+// A route point as the application saves it.
+struct RoutePointData {
+    double latitude;
+    double longitude;
+    std::u16string name;
+};
+std::vector<RoutePointData> ThreeRoutePoints();
+
+// Converts a file made by CreateDataBaseFile (header, tables, fields, default blocks,
+// trailer; no attributes, no records) to the other byte order.
+Bytes SwapSchemaFile(const Bytes& file);
+
+// The stream manager's free list of a file, read from its trailer (empty when it has none).
+std::vector<FreeBlockEntry> TrailerEntries(const Bytes& file);
+
+// A stream manager that forwards to a real one; a hook may fail an operation first.
+class ForwardingManager : public IStreamManager {
+public:
+    // op is the operation's name ("WriteU32", "FreeBlock", ...); a non-zero result fails it.
+    using Hook = std::function<DBRESULT(const char* op, uint32_t address)>;
+
+    explicit ForwardingManager(IStreamManager* inner) : inner_(inner) {}
+    virtual ~ForwardingManager() = default;
+    void SetHook(Hook hook) { hook_ = std::move(hook); }
+    int Count(const std::string& op) const;
+
+    DBRESULT OpenForRead() override;
+    DBRESULT OpenForWrite() override;
+    DBRESULT SetFlags(uint32_t flags) override;
+    DBRESULT Close() override;
+    DBRESULT DeleteFile() override;
+    DBRESULT GetStorage(IDBStorage** storage, const char16_t** name) override;
+    DBRESULT CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
+    DBRESULT CreateCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
+    DBRESULT OpenRead(uint32_t address, uint32_t length, IReadStream** stream) override;
+    DBRESULT FreeBlock(uint32_t address, uint32_t size) override;
+    DBRESULT OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) override;
+    DBRESULT ReadU16(uint32_t address, uint16_t* value) override;
+    DBRESULT ReadU32(uint32_t address, uint32_t* value) override;
+    DBRESULT ReadBytes(uint32_t address, uint32_t count, void* buffer) override;
+    DBRESULT WriteU16(uint32_t address, uint16_t value) override;
+    DBRESULT WriteU32(uint32_t address, uint32_t value) override;
+    DBRESULT WriteBytes(uint32_t address, uint32_t count, const void* buffer) override;
+    DBRESULT GetMemoryManager(IMemoryManager** out) override;
+
+private:
+    DBRESULT Fault(const char* op, uint32_t address);
+
+    IStreamManager* inner_;
+    Hook hook_;
+    std::vector<std::string> calls_;
+};
+
+// A temporary folder with a storage that takes full paths; databases opened through the
+// fixture are closed at the end of the test.
+class RecordsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path PathOf(const std::u16string& name) const {
+        return dir_ / std::filesystem::path(name);
+    }
+    std::u16string NameOf(const std::u16string& name) const { return U16(PathOf(name)); }
+    Bytes Read(const std::u16string& name) const { return ReadFile(PathOf(name)); }
+    void Write(const std::u16string& name, const Bytes& b) const { WriteFile(PathOf(name), b); }
+    bool Exists(const std::u16string& name) const;
+
+    // Creates a database file with these tables (empty database name, generated id).
+    void Create(const std::u16string& name, const std::vector<TableSpec>& tables,
+                const char16_t* dbName = u"");
+    // Opens a database; closed at TearDown unless closed before through Close.
+    IDataBase* Open(const std::u16string& name);
+    DBRESULT Close(IDataBase* db);
+    // A record set on table 0 (or the given table), released at TearDown unless released.
+    IRecordSet* Set(IDataBase* db, uint32_t table = 0);
+    void ReleaseSet(IRecordSet* set);
+
+    // Adds a record to the all-types table: values set where given (int, string, wide
+    // string, BLOB bytes, 16 bytes); returns its id.
+    uint32_t AddAllTypes(IRecordSet* set, const int32_t* i, const char* s, const char16_t* w,
+                         const Bytes* blob, const uint8_t* x);
+    // Adds a route row the way the application saves one.
+    void AddRoutePoint(IRecordSet* set, const RoutePointData& point);
+    // Writes a route file with the points as the application does.
+    void WriteRouteFile(const std::u16string& path, const std::vector<RoutePointData>& points);
+
+    // Record ids of the table walked with MoveFirst and MoveNext.
+    std::vector<uint32_t> Ids(IRecordSet* set);
+    // The wide string of a field of the current record ("" when empty).
+    std::u16string WideValue(IRecordSet* set, const char16_t* field);
+    Bytes BlobValue(IRecordSet* set, uint16_t field);
+
+    std::filesystem::path dir_;
+    IFileStorage* storage_ = nullptr;
+    std::vector<IDataBase*> open_;
+    std::vector<IRecordSet*> sets_;
+};
+
+} // namespace records_test
+
+#endif // QUARNEL_RECORDS_SUPPORT_H
