@@ -14,18 +14,8 @@ CFieldDescriptor::CFieldDescriptor() : fieldBit_(0), type_(VALUE_EMPTY) { name_[
 DBRESULT CFieldDescriptor::FreeStorage(IStreamManager*) { return DBE_NOT_IMPLEMENTED; }
 
 DBRESULT CFieldDescriptor::Load(IStreamManager* manager, uint32_t* address) {
-  if (!manager || !address) return DBE_INVALID_ARGUMENT;
-  blockAddress_ = *address;
-  *address = 0;
   StreamHolder holder;
-  DBRESULT r = manager->OpenRead(blockAddress_, kBlockSize, holder.ReadTarget());
-  if (r) return r;
-  uint32_t next = 0;
-  r = holder.ReadU32(&next);
-  if (r) return r;
-  *address = next;
-  r = holder.ReadName(name_, kNameLength);
-  name_[kNameLength] = 0;
+  DBRESULT r = LoadHead(manager, address, kBlockSize, name_, kNameLength, &holder);
   if (r) return r;
   uint16_t type = 0;
   uint16_t reserved = 0;
@@ -118,18 +108,8 @@ void CTableDescriptor::SetRowIndex(CRowIndex* index) {
 DBRESULT CTableDescriptor::FreeStorage(IStreamManager*) { return DBE_NOT_IMPLEMENTED; }
 
 DBRESULT CTableDescriptor::Load(IStreamManager* manager, uint32_t* address) {
-  if (!manager || !address) return DBE_INVALID_ARGUMENT;
-  blockAddress_ = *address;
-  *address = 0;
   StreamHolder holder;
-  DBRESULT r = manager->OpenRead(blockAddress_, kBlockSize, holder.ReadTarget());
-  if (r) return r;
-  uint32_t next = 0;
-  r = holder.ReadU32(&next);
-  if (r) return r;
-  *address = next;
-  r = holder.ReadName(name_, kNameLength);
-  name_[kNameLength] = 0;
+  DBRESULT r = LoadHead(manager, address, kBlockSize, name_, kNameLength, &holder);
   if (!r) r = holder.ReadU32(&modificationTime_);
   if (!r) r = holder.ReadU32(&rowCount_);
   if (!r) r = holder.ReadU32(&lastRecordId_);

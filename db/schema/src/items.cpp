@@ -55,19 +55,26 @@ DBRESULT CAttribute::FreeStorage(IStreamManager* manager) {
   return manager->FreeBlock(blockAddress_, kBlockSize);
 }
 
-DBRESULT CAttribute::Load(IStreamManager* manager, uint32_t* address) {
+DBRESULT Quarnel_Item::LoadHead(IStreamManager* manager, uint32_t* address,
+                                uint32_t blockSize, char16_t* name, uint16_t nameLength,
+                                StreamHolder* holder) {
   if (!manager || !address) return DBE_INVALID_ARGUMENT;
   blockAddress_ = *address;
   *address = 0;
-  StreamHolder holder;
-  DBRESULT r = manager->OpenRead(blockAddress_, kBlockSize, holder.ReadTarget());
+  DBRESULT r = manager->OpenRead(blockAddress_, blockSize, holder->ReadTarget());
   if (r) return r;
   uint32_t next = 0;
-  r = holder.ReadU32(&next);
+  r = holder->ReadU32(&next);
   if (r) return r;
   *address = next;
-  r = holder.ReadName(name_, kNameLength);
-  name_[kNameLength] = 0;
+  r = holder->ReadName(name, nameLength);
+  name[nameLength] = 0;
+  return r;
+}
+
+DBRESULT CAttribute::Load(IStreamManager* manager, uint32_t* address) {
+  StreamHolder holder;
+  DBRESULT r = LoadHead(manager, address, kBlockSize, name_, kNameLength, &holder);
   if (r) return r;
   r = holder.ReadU16(&type_);
   if (r) return r;

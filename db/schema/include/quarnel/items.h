@@ -33,6 +33,12 @@ class Quarnel_Item {
   uint32_t GetBlockAddress() const { return blockAddress_; }
 
  protected:
+  // The head every item block starts with: keeps *address as the item's block, opens
+  // blockSize bytes there in holder, reads the next word into *address (0 until it is read)
+  // and the name of nameLength bytes into name (nameLength + 1 units, terminated).
+  DBRESULT LoadHead(IStreamManager* manager, uint32_t* address, uint32_t blockSize,
+                    char16_t* name, uint16_t nameLength, StreamHolder* holder);
+
   uint32_t blockAddress_ = 0;
 };
 
