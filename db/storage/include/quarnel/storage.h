@@ -266,7 +266,7 @@ class FreeBlockSnapshot {
   DBRESULT Init(uint32_t n) {
     Free();
     if (n == 0) return DB_OK;
-    if (n > SIZE_MAX / sizeof(FreeBlockEntry)) return DBE_OUT_OF_MEMORY;
+    if (static_cast<uint64_t>(n) * sizeof(FreeBlockEntry) > SIZE_MAX) return DBE_OUT_OF_MEMORY;
     entries_ = static_cast<FreeBlockEntry*>(malloc(n * sizeof(FreeBlockEntry)));
     if (!entries_) return DBE_OUT_OF_MEMORY;
     count_ = n;
