@@ -40,12 +40,6 @@ bool IsChecked(int id) {
     return SendDlgItemMessageW(g_hMainDialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void ShowRouteLength() {
-    wchar_t text[400];
-    FormatRouteLength(text, sizeof text / sizeof text[0], g_routeLengthKm);
-    SetDlgItemTextW(g_hMainDialog, IDC_ROUTE_LENGTH, text);
-}
-
 void SetDialogCursor(HCURSOR cursor) {
     SetClassLongPtrW(g_hMainDialog, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
     SetCursor(cursor);
@@ -201,10 +195,6 @@ void OnMapClick(LPARAM lParam) {
     if (g_routePointCount > 1)
         ScriptAddLine();
 
-    wchar_t entry[kRouteEntryMaxChars + 1];
-    FormatRouteEntry(entry, kRouteEntryMaxChars + 1, g_routePointCount, g_lastClickLat,
-                     g_lastClickLon, name);
-
     if (g_routePointCount > 1) {
         const RoutePoint& added = g_routePoints[g_routePointCount - 1];
         const RoutePoint& previous = g_routePoints[g_routePointCount - 2];
@@ -212,11 +202,23 @@ void OnMapClick(LPARAM lParam) {
                                              previous.longitude);
         ShowRouteLength();
     }
+    AddRouteEntry(g_lastClickLat, g_lastClickLon, name);
+}
 
+void AddRouteEntry(double latitude, double longitude, const wchar_t* name) {
+    wchar_t entry[kRouteEntryMaxChars + 1];
+    FormatRouteEntry(entry, kRouteEntryMaxChars + 1, g_routePointCount, latitude, longitude, name);
     EnableItem(IDC_ROUTE_LIST, TRUE);
-    SendDlgItemMessageW(dialog, IDC_ROUTE_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
-    SendDlgItemMessageW(dialog, IDC_ROUTE_LIST, LB_SETCURSEL,
+    SendDlgItemMessageW(g_hMainDialog, IDC_ROUTE_LIST, LB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(entry));
+    SendDlgItemMessageW(g_hMainDialog, IDC_ROUTE_LIST, LB_SETCURSEL,
                         static_cast<WPARAM>(g_routePointCount - 1), 0);
+}
+
+void ShowRouteLength() {
+    wchar_t text[400];
+    FormatRouteLength(text, sizeof text / sizeof text[0], g_routeLengthKm);
+    SetDlgItemTextW(g_hMainDialog, IDC_ROUTE_LENGTH, text);
 }
 
 int AppendRoutePoint(double latitude, double longitude, const wchar_t* name) {

@@ -24,6 +24,13 @@ void OnMapClick(LPARAM lParam);
 // or 0 without changing anything when the grown array cannot be allocated.
 int AppendRoutePoint(double latitude, double longitude, const wchar_t* name);
 
+// Adds the list entry of the last point of the route (built from these coordinates and
+// name), enables the list and selects the entry.
+void AddRouteEntry(double latitude, double longitude, const wchar_t* name);
+
+// Shows g_routeLengthKm in the length field ("%.1f").
+void ShowRouteLength();
+
 // Empties the route, its list and the map's overlays; the length shows "0.0".
 void ClearRoute();
 

@@ -3,7 +3,6 @@
 #include "app_state.h"
 #include "main_dialog.h"
 #include "resource.h"
-#include "route_text.h"
 #include "script_bridge.h"
 
 #include "quarnel/database.h"
@@ -305,21 +304,11 @@ void LoadRouteFile(const wchar_t* path) {
             g_routeLengthKm +=
                 ScriptGetDistance(latitude, longitude, previous.latitude, previous.longitude);
         }
-
-        wchar_t entry[kRouteEntryMaxChars + 1];
-        FormatRouteEntry(entry, kRouteEntryMaxChars + 1, g_routePointCount, latitude, longitude,
-                         name.Text());
-        EnableWindow(GetDlgItem(g_hMainDialog, IDC_ROUTE_LIST), TRUE);
-        SendDlgItemMessageW(g_hMainDialog, IDC_ROUTE_LIST, LB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(entry));
-        SendDlgItemMessageW(g_hMainDialog, IDC_ROUTE_LIST, LB_SETCURSEL,
-                            static_cast<WPARAM>(g_routePointCount - 1), 0);
+        AddRouteEntry(latitude, longitude, name.Text());
 
         if (row + 1 < rows)
             result = records->MoveNext();
     }
 
-    wchar_t length[64];
-    FormatRouteLength(length, sizeof length / sizeof length[0], g_routeLengthKm);
-    SetDlgItemTextW(g_hMainDialog, IDC_ROUTE_LENGTH, length);
+    ShowRouteLength();
 }

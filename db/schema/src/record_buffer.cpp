@@ -390,16 +390,9 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
                 return r;
         }
     }
-    recordTime = now;
-    valuesBlock = values;
-    fieldMask = pendingMask;
     recordAddress = record;
     nextRecord = 0;
-    pendingMask = 0;
-    clearedMask = 0;
-    isNew = 0;
-    valuesLoaded = 0;
-    editing = 0;
+    EndEditAsStored(values, pendingMask, now);
     *address = record;
     return DB_OK;
 }
@@ -460,14 +453,19 @@ DBRESULT CRecordDescriptor::RewriteRecord(IStreamManager* manager) {
             FreeValueStorage(manager, storedValues[i],
                              GetField(static_cast<uint16_t>(i))->GetType());
     }
+    EndEditAsStored(values, newMask, now);
+    return DB_OK;
+}
+
+void CRecordDescriptor::EndEditAsStored(uint32_t values, uint32_t mask, uint32_t time) {
     valuesBlock = values;
-    fieldMask = newMask;
-    recordTime = now;
+    fieldMask = mask;
+    recordTime = time;
     pendingMask = 0;
     clearedMask = 0;
+    isNew = 0;
     editing = 0;
     valuesLoaded = 0;
-    return DB_OK;
 }
 
 DBRESULT CRecordDescriptor::CancelEdit(IStreamManager* manager) {

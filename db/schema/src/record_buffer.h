@@ -85,6 +85,8 @@ private:
     DBRESULT EnsureValues(IStreamManager* manager);
     DBRESULT StoredBlob(IStreamManager* manager, uint16_t field, uint32_t* address);
     void DropPending(IStreamManager* manager, uint16_t field);
+    // The edit has been written: the buffer now holds the stored record with these words.
+    void EndEditAsStored(uint32_t values, uint32_t mask, uint32_t time);
     uint32_t AllFieldBits() const;
 
     const ItemPointerArray* fieldList = nullptr;
