@@ -57,7 +57,7 @@ class Descriptors : public SchemaTest {
     if (manager) *manager = m;
     return descriptor_.LoadDataBaseHeader(m, 0);
   }
-  // The route schema read back as the Part of the application relies on.
+  // The route schema read back as the route file code relies on.
   void ExpectRouteSchema(const CDataBaseDescriptor& d) {
     ASSERT_EQ(d.GetTableCount(), 1);
     CTableDescriptor* t = d.GetTable(0);
