@@ -1,5 +1,6 @@
-# GoogleTest for both trees: Debian's package natively, built from Debian's sources for win32.
-if(CMAKE_CROSSCOMPILING)
+# GoogleTest for every tree: Debian's package natively, built from Debian's sources for the
+# Windows trees.
+if(PQ_WINDOWS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
@@ -18,15 +19,49 @@ else()
   set(PQ_GMOCK GTest::gmock)
 endif()
 
-# pq_test(<name> SOURCES ... [LIBS ...] [ENV ...] [ARGS ...])
-# One executable, one ctest entry; win32 tests run through the Wine wrapper.
+# pq_test(<name> SOURCES ... [LIBS ...] [ENV ...] [ARGS ...] [TIMEOUT <seconds>])
+#   One GoogleTest executable, one ctest entry; Windows trees run it under Wine.
+# pq_test(<name> COMMAND <program> [<arg>...] [ENV ...] [TIMEOUT <seconds>])
+#   A ctest entry that runs a program of the build machine (a script, a checker).
+# A test is named after its folder: db/storage/tests registers db_storage_..., app/tests
+# app_... . The timeout defaults to 300 seconds.
 function(pq_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;ARGS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} ${PQ_GTEST_MAIN})
-  add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;ARGS;COMMAND" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "pq_test(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/tests$" "" folder "${folder}")
+  string(REPLACE "/" "_" prefix "${folder}_")
+  string(FIND "${name}" "${prefix}" at)
+  if(NOT at EQUAL 0)
+    message(FATAL_ERROR "pq_test(${name}): a test of ${folder}/ is named ${prefix}...")
+  endif()
+  if(T_COMMAND)
+    if(T_SOURCES OR T_LIBS OR T_ARGS)
+      message(FATAL_ERROR "pq_test(${name}): COMMAND takes no SOURCES, LIBS or ARGS")
+    endif()
+    add_test(NAME ${name} COMMAND ${T_COMMAND})
+  else()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} ${PQ_GTEST_MAIN})
+    add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(T_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
+endfunction()
+
+# pq_test_path(<variable> <path>)
+# Sets <variable> to an absolute path of the build machine as a test executable of this tree
+# names it: unchanged natively; under Wine through its drive Z:, the root of the file system.
+function(pq_test_path variable path)
+  if(PQ_WINDOWS)
+    set(path "Z:${path}")
+  endif()
+  set(${variable} "${path}" PARENT_SCOPE)
 endfunction()

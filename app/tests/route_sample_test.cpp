@@ -1,5 +1,6 @@
 // The route file written by the Windows program (app/tests/data/windows3.kroute, made by
-// route_files_test's sample writer) read back by this tree's build of the database library.
+// app_route_files_test's sample writer) read back by this tree's build of the database
+// library.
 #include "quarnel/database.h"
 #include "quarnel/record_set.h"
 #include "quarnel/value.h"
