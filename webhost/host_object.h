@@ -30,105 +30,115 @@ constexpr LONG kHostDownloadControl = 0x40000070;
 LRESULT CALLBACK BrowserHostWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 struct TBrowserHost final : IUnknown {
+    // The client site: no storage, moniker or container.
     struct TOleClientSite final : IOleClientSite {
         TBrowserHost* host = nullptr;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-        ULONG STDMETHODCALLTYPE AddRef() override;
-        ULONG STDMETHODCALLTYPE Release() override;
-        HRESULT STDMETHODCALLTYPE SaveObject() override;
-        HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override;
-        HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** container) override;
-        HRESULT STDMETHODCALLTYPE ShowObject() override;
-        HRESULT STDMETHODCALLTYPE OnShowWindow(WINBOOL) override;
-        HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override;
+        STDMETHODIMP_(ULONG) Release() override;
+        STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+        STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+        STDMETHODIMP GetContainer(IOleContainer** container) override;
+        STDMETHODIMP ShowObject() override { return S_OK; }
+        STDMETHODIMP OnShowWindow(WINBOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
     };
 
+    // The in-place site: the control lives in the host window, over its client area.
     struct TOleInPlaceSite final : IOleInPlaceSite {
         TBrowserHost* host = nullptr;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-        ULONG STDMETHODCALLTYPE AddRef() override;
-        ULONG STDMETHODCALLTYPE Release() override;
-        HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) override;
-        HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(WINBOOL) override;
-        HRESULT STDMETHODCALLTYPE CanInPlaceActivate() override;
-        HRESULT STDMETHODCALLTYPE OnInPlaceActivate() override;
-        HRESULT STDMETHODCALLTYPE OnUIActivate() override;
-        HRESULT STDMETHODCALLTYPE GetWindowContext(IOleInPlaceFrame** frame,
-                                                   IOleInPlaceUIWindow** doc, LPRECT posRect,
-                                                   LPRECT clipRect,
-                                                   LPOLEINPLACEFRAMEINFO frameInfo) override;
-        HRESULT STDMETHODCALLTYPE Scroll(SIZE) override;
-        HRESULT STDMETHODCALLTYPE OnUIDeactivate(WINBOOL) override;
-        HRESULT STDMETHODCALLTYPE OnInPlaceDeactivate() override;
-        HRESULT STDMETHODCALLTYPE DiscardUndoState() override;
-        HRESULT STDMETHODCALLTYPE DeactivateAndUndo() override;
-        HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT posRect) override;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override;
+        STDMETHODIMP_(ULONG) Release() override;
+        STDMETHODIMP GetWindow(HWND* phwnd) override;
+        STDMETHODIMP ContextSensitiveHelp(WINBOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+        STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+        STDMETHODIMP OnUIActivate() override { return S_OK; }
+        STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc,
+                                      LPRECT posRect, LPRECT clipRect,
+                                      LPOLEINPLACEFRAMEINFO frameInfo) override;
+        STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+        STDMETHODIMP OnUIDeactivate(WINBOOL) override { return S_OK; }
+        STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
+        STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
+        STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
+        STDMETHODIMP OnPosRectChange(LPCRECT posRect) override;
     };
 
+    // The in-place frame: no menus, toolbars, status bar or border space.
     struct TOleInPlaceFrame final : IOleInPlaceFrame {
         TBrowserHost* host = nullptr;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-        ULONG STDMETHODCALLTYPE AddRef() override;
-        ULONG STDMETHODCALLTYPE Release() override;
-        HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) override;
-        HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(WINBOOL) override;
-        HRESULT STDMETHODCALLTYPE GetBorder(LPRECT) override;
-        HRESULT STDMETHODCALLTYPE RequestBorderSpace(LPCBORDERWIDTHS) override;
-        HRESULT STDMETHODCALLTYPE SetBorderSpace(LPCBORDERWIDTHS) override;
-        HRESULT STDMETHODCALLTYPE SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override;
-        HRESULT STDMETHODCALLTYPE InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override;
-        HRESULT STDMETHODCALLTYPE SetMenu(HMENU, HOLEMENU, HWND) override;
-        HRESULT STDMETHODCALLTYPE RemoveMenus(HMENU) override;
-        HRESULT STDMETHODCALLTYPE SetStatusText(LPCOLESTR) override;
-        HRESULT STDMETHODCALLTYPE EnableModeless(WINBOOL) override;
-        HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, WORD) override;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override;
+        STDMETHODIMP_(ULONG) Release() override;
+        STDMETHODIMP GetWindow(HWND* phwnd) override;
+        STDMETHODIMP ContextSensitiveHelp(WINBOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP GetBorder(LPRECT) override { return E_NOTIMPL; }
+        STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return E_NOTIMPL; }
+        STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return E_NOTIMPL; }
+        STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
+        STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
+        STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+        STDMETHODIMP RemoveMenus(HMENU) override { return E_NOTIMPL; }
+        STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
+        STDMETHODIMP EnableModeless(WINBOOL) override { return S_OK; }
+        STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return E_NOTIMPL; }
     };
 
     // The sink of the control's DWebBrowserEvents2.
     struct TDispatch final : IDispatch {
         TBrowserHost* host = nullptr;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-        ULONG STDMETHODCALLTYPE AddRef() override;
-        ULONG STDMETHODCALLTYPE Release() override;
-        HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-        HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override;
-        HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-        HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
-                                         VARIANT* result, EXCEPINFO*, UINT*) override;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override;
+        STDMETHODIMP_(ULONG) Release() override;
+        STDMETHODIMP GetTypeInfoCount(UINT* count) override;
+        STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_FAIL; }
+        STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+            return E_FAIL;
+        }
+        STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                            EXCEPINFO*, UINT*) override;
     };
 
+    // The document host: no context menu, no UI of the control's own, page border and
+    // scroll bars as the host window asked for.
     struct TDocHostUIHandler final : IDocHostUIHandler {
         TBrowserHost* host = nullptr;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-        ULONG STDMETHODCALLTYPE AddRef() override;
-        ULONG STDMETHODCALLTYPE Release() override;
-        HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override;
-        HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override;
-        HRESULT STDMETHODCALLTYPE ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*,
-                                         IOleInPlaceFrame*, IOleInPlaceUIWindow*) override;
-        HRESULT STDMETHODCALLTYPE HideUI() override;
-        HRESULT STDMETHODCALLTYPE UpdateUI() override;
-        HRESULT STDMETHODCALLTYPE EnableModeless(WINBOOL) override;
-        HRESULT STDMETHODCALLTYPE OnDocWindowActivate(WINBOOL) override;
-        HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(WINBOOL) override;
-        HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, WINBOOL) override;
-        HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, const GUID*, DWORD) override;
-        HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR*, DWORD) override;
-        HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget*, IDropTarget**) override;
-        HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** external) override;
-        HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD, LPWSTR, LPWSTR* urlOut) override;
-        HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject*, IDataObject** result) override;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override;
+        STDMETHODIMP_(ULONG) Release() override;
+        STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
+        STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override;
+        STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                            IOleInPlaceUIWindow*) override {
+            return S_OK;
+        }
+        STDMETHODIMP HideUI() override { return S_OK; }
+        STDMETHODIMP UpdateUI() override { return S_OK; }
+        STDMETHODIMP EnableModeless(WINBOOL) override { return S_OK; }
+        STDMETHODIMP OnDocWindowActivate(WINBOOL) override { return S_OK; }
+        STDMETHODIMP OnFrameWindowActivate(WINBOOL) override { return S_OK; }
+        STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, WINBOOL) override { return S_OK; }
+        STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return S_FALSE; }
+        STDMETHODIMP GetOptionKeyPath(LPOLESTR*, DWORD) override { return S_FALSE; }
+        STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget**) override { return S_FALSE; }
+        STDMETHODIMP GetExternal(IDispatch** external) override;
+        STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR* urlOut) override;
+        STDMETHODIMP FilterDataObject(IDataObject*, IDataObject** result) override;
     };
 
     // Not handed out by QueryInterface, so the control shows its own message boxes.
     struct TDocHostShowUI final : IDocHostShowUI {
         TBrowserHost* host = nullptr;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-        ULONG STDMETHODCALLTYPE AddRef() override;
-        ULONG STDMETHODCALLTYPE Release() override;
-        HRESULT STDMETHODCALLTYPE ShowMessage(HWND, LPOLESTR, LPOLESTR, DWORD, LPOLESTR, DWORD,
-                                              LRESULT* result) override;
-        HRESULT STDMETHODCALLTYPE ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch*) override;
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override;
+        STDMETHODIMP_(ULONG) Release() override;
+        STDMETHODIMP ShowMessage(HWND, LPOLESTR, LPOLESTR, DWORD, LPOLESTR, DWORD,
+                                 LRESULT* result) override;
+        STDMETHODIMP ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch*) override {
+            return S_OK;
+        }
     };
 
     // Makes the object (one reference, the caller's) and the control; browser stays null
@@ -138,9 +148,9 @@ struct TBrowserHost final : IUnknown {
     TBrowserHost(const TBrowserHost&) = delete;
     TBrowserHost& operator=(const TBrowserHost&) = delete;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
 
     // The open temporary page file, opening a new one when none is open;
     // INVALID_HANDLE_VALUE when none can be made.

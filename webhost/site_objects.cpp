@@ -60,15 +60,7 @@ TBROWSERHOST_FORWARD_IUNKNOWN(TDocHostShowUI)
 
 #undef TBROWSERHOST_FORWARD_IUNKNOWN
 
-// TOleClientSite: no storage, moniker or container.
-
-HRESULT TBrowserHost::TOleClientSite::SaveObject() {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleClientSite::GetMoniker(DWORD, DWORD, IMoniker**) {
-    return E_NOTIMPL;
-}
+// TOleClientSite
 
 HRESULT TBrowserHost::TOleClientSite::GetContainer(IOleContainer** container) {
     if (container)
@@ -76,40 +68,12 @@ HRESULT TBrowserHost::TOleClientSite::GetContainer(IOleContainer** container) {
     return E_NOINTERFACE;
 }
 
-HRESULT TBrowserHost::TOleClientSite::ShowObject() {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleClientSite::OnShowWindow(WINBOOL) {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleClientSite::RequestNewObjectLayout() {
-    return E_NOTIMPL;
-}
-
-// TOleInPlaceSite: the control lives in the host window, over its client area.
+// TOleInPlaceSite
 
 HRESULT TBrowserHost::TOleInPlaceSite::GetWindow(HWND* phwnd) {
     if (!phwnd)
         return E_POINTER;
     *phwnd = host->hwnd;
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceSite::ContextSensitiveHelp(WINBOOL) {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleInPlaceSite::CanInPlaceActivate() {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceSite::OnInPlaceActivate() {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceSite::OnUIActivate() {
     return S_OK;
 }
 
@@ -136,26 +100,6 @@ HRESULT TBrowserHost::TOleInPlaceSite::GetWindowContext(IOleInPlaceFrame** frame
     return S_OK;
 }
 
-HRESULT TBrowserHost::TOleInPlaceSite::Scroll(SIZE) {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleInPlaceSite::OnUIDeactivate(WINBOOL) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceSite::OnInPlaceDeactivate() {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceSite::DiscardUndoState() {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleInPlaceSite::DeactivateAndUndo() {
-    return E_NOTIMPL;
-}
-
 HRESULT TBrowserHost::TOleInPlaceSite::OnPosRectChange(LPCRECT posRect) {
     // Also called from inside DoVerb, before the host holds the control.
     if (!host->browser || !posRect)
@@ -170,57 +114,13 @@ HRESULT TBrowserHost::TOleInPlaceSite::OnPosRectChange(LPCRECT posRect) {
     return S_OK;
 }
 
-// TOleInPlaceFrame: no menus, toolbars, status bar or border space.
+// TOleInPlaceFrame
 
 HRESULT TBrowserHost::TOleInPlaceFrame::GetWindow(HWND* phwnd) {
     if (!phwnd)
         return E_POINTER;
     *phwnd = host->hwnd;
     return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::ContextSensitiveHelp(WINBOOL) {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::GetBorder(LPRECT) {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::RequestBorderSpace(LPCBORDERWIDTHS) {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::SetBorderSpace(LPCBORDERWIDTHS) {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::SetMenu(HMENU, HOLEMENU, HWND) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::RemoveMenus(HMENU) {
-    return E_NOTIMPL;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::SetStatusText(LPCOLESTR) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::EnableModeless(WINBOOL) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TOleInPlaceFrame::TranslateAccelerator(LPMSG, WORD) {
-    return E_NOTIMPL;
 }
 
 // TDispatch: the control's events. Arguments come in reverse order.
@@ -230,14 +130,6 @@ HRESULT TBrowserHost::TDispatch::GetTypeInfoCount(UINT* count) {
         return E_POINTER;
     *count = 0;
     return S_OK;
-}
-
-HRESULT TBrowserHost::TDispatch::GetTypeInfo(UINT, LCID, ITypeInfo**) {
-    return E_FAIL;
-}
-
-HRESULT TBrowserHost::TDispatch::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return E_FAIL;
 }
 
 HRESULT TBrowserHost::TDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
@@ -277,12 +169,7 @@ HRESULT TBrowserHost::TDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAM
     }
 }
 
-// TDocHostUIHandler: no context menu, no UI of the control's own, page border and scroll
-// bars as the host window asked for.
-
-HRESULT TBrowserHost::TDocHostUIHandler::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) {
-    return S_OK;
-}
+// TDocHostUIHandler
 
 HRESULT TBrowserHost::TDocHostUIHandler::GetHostInfo(DOCHOSTUIINFO* info) {
     if (!info)
@@ -291,47 +178,6 @@ HRESULT TBrowserHost::TDocHostUIHandler::GetHostInfo(DOCHOSTUIINFO* info) {
     if (!host->wantScrollBars)
         info->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
     return S_OK;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*,
-                                                IOleInPlaceFrame*, IOleInPlaceUIWindow*) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::HideUI() {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::UpdateUI() {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::EnableModeless(WINBOOL) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::OnDocWindowActivate(WINBOOL) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::OnFrameWindowActivate(WINBOOL) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, WINBOOL) {
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::TranslateAccelerator(LPMSG, const GUID*, DWORD) {
-    return S_FALSE;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::GetOptionKeyPath(LPOLESTR*, DWORD) {
-    return S_FALSE;
-}
-
-HRESULT TBrowserHost::TDocHostUIHandler::GetDropTarget(IDropTarget*, IDropTarget**) {
-    return S_FALSE;
 }
 
 HRESULT TBrowserHost::TDocHostUIHandler::GetExternal(IDispatch** external) {
@@ -358,9 +204,5 @@ HRESULT TBrowserHost::TDocHostShowUI::ShowMessage(HWND, LPOLESTR, LPOLESTR, DWOR
                                                   LRESULT* result) {
     if (result)
         *result = IDCANCEL;
-    return S_OK;
-}
-
-HRESULT TBrowserHost::TDocHostShowUI::ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch*) {
     return S_OK;
 }
