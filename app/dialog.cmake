@@ -43,9 +43,19 @@ function(pq_dialog_test name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tests/${name})
 endfunction()
 
+# A dialog test whose ctest name differs from its source's name.
+function(pq_dialog_test_named name source)
+  pq_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${source} ${ARGN}
+          LIBS pqapp_dialog pathquill_resources)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tests/${name})
+endfunction()
+
 pq_dialog_test(main_dialog_test)
 pq_dialog_test(hyperlink_test)
 pq_dialog_test(resources_test)
+# The link's underline, from the pixels the real dialog paints.
+pq_dialog_test_named(app_link_underline_test link_underline_test.cpp)
 # The dialog with the real host window class.
 pq_dialog_test(real_host_test)
 target_link_libraries(real_host_test PRIVATE webhost)
