@@ -428,6 +428,104 @@ TEST_F(RouteFilesTest, SaveIntoAMissingFolderFailsAndCreatesNothing) {
     EXPECT_TRUE(FolderEntries(folder_).empty());
 }
 
+// Folders whose paths are near the classic path limit: every name into which the library
+// itself can write a route file there, the save must write too.
+class LongFolderSaveTest : public RouteFilesTest {
+protected:
+    void TearDown() override {
+        RemoveTree();
+        RouteFilesTest::TearDown();
+    }
+
+    // Nested folders under folder_ until the path is exactly length characters long.
+    std::wstring MakeFolder(size_t length) {
+        std::wstring path = folder_;
+        while (path.size() < length) {
+            const size_t room = length - path.size() - 1; // a separator first
+            // Levels of 100 characters; the last takes the rest (at least 20 characters).
+            const size_t part = room > 120 ? 100 : room;
+            path += L"\\" + std::wstring(part, static_cast<wchar_t>(L'a' + created_.size() % 26));
+            if (!CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr) &&
+                GetLastError() != ERROR_ALREADY_EXISTS)
+                return std::wstring();
+            created_.push_back(path);
+        }
+        return path;
+    }
+
+    void RemoveTree() {
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+            for (const std::wstring& name : FolderEntries(L"\\\\?\\" + *it)) {
+                const std::wstring entry = L"\\\\?\\" + *it + L"\\" + name;
+                if (!DeleteFileW(entry.c_str()))
+                    RemoveDirectoryW(entry.c_str());
+            }
+            RemoveDirectoryW((L"\\\\?\\" + *it).c_str());
+        }
+        created_.clear();
+    }
+
+    // Whether the library writes a route file at path directly; nothing stays behind.
+    static bool LibraryWrites(const std::wstring& path) {
+        IFileStorage* storage = nullptr;
+        if (CreateFileStorage(nullptr, &storage) != 0)
+            return false;
+        const bool written = CreateRouteFile(storage, path.c_str()) == 0;
+        storage->DeleteFile(reinterpret_cast<const char16_t*>(path.c_str()));
+        ReleaseStorage(storage);
+        return written;
+    }
+
+    std::vector<std::wstring> created_;
+};
+
+TEST_F(LongFolderSaveTest, SavesWhereverTheLibraryCanWriteAndReplacesOnlyWhenComplete) {
+    int saved = 0;
+    for (size_t length = 246; length <= 259; ++length) {
+        RemoveTree();
+        const std::wstring folder = MakeFolder(length);
+        ASSERT_EQ(folder.size(), length) << "cannot make a folder of " << length << " characters";
+        for (size_t nameLength : {1, 2, 3, 8, 12}) {
+            const std::wstring name = nameLength >= 8
+                                          ? std::wstring(nameLength - 7, L'r') + L".kroute"
+                                          : std::wstring(nameLength, L'r');
+            const std::wstring path = folder + L"\\" + name;
+            if (!LibraryWrites(path))
+                continue;
+            ClearRoute();
+            MakeRoute(kThreePoints);
+            ASSERT_EQ(SaveRouteFile(path.c_str()), 0u) << path.size() << " characters";
+            ++saved;
+            EXPECT_EQ(FolderEntries(L"\\\\?\\" + folder), std::vector<std::wstring>{name});
+
+            // A second save over it: the old file stays when the new one cannot be finished.
+            const std::string before = ReadBytes(path);
+            ClearRoute();
+            MakeRoute({{1.0, 2.0, L"new"}, {3.0, 4.0, L"route"}});
+            static int resizes;
+            resizes = 2;
+            qos::SetFaultHook(
+                [](qos::Op op, void*) -> uint32_t {
+                    return op == qos::Op::kResize && --resizes == 0 ? qos::kErrDiskFull : 0;
+                },
+                nullptr);
+            EXPECT_NE(SaveRouteFile(path.c_str()), 0u);
+            qos::SetFaultHook(nullptr, nullptr);
+            EXPECT_EQ(ReadBytes(path), before);
+            EXPECT_EQ(FolderEntries(L"\\\\?\\" + folder), std::vector<std::wstring>{name});
+
+            ASSERT_EQ(SaveRouteFile(path.c_str()), 0u);
+            LoadChosenRouteFile(path.c_str());
+            ASSERT_EQ(g_routePointCount, 2);
+            EXPECT_STREQ(g_routePoints[1].name, L"route");
+            EXPECT_EQ(FolderEntries(L"\\\\?\\" + folder), std::vector<std::wstring>{name});
+            DeleteFileW(path.c_str());
+        }
+    }
+    // Within the classic limit every folder up to 257 characters holds a one-letter name.
+    EXPECT_GE(saved, 12);
+}
+
 TEST_F(RouteFilesTest, LoadsTheRouteFileWrittenByTheNativeBuild) {
     const std::string golden = PQ_NATIVE_ROUTE_FILE;
     LoadChosenRouteFile(std::wstring(golden.begin(), golden.end()).c_str());
