@@ -26,6 +26,11 @@ if(PQ_WINDOWS)
           LIBS pqapp_bridge)
   target_include_directories(script_bridge_test PRIVATE ${PROJECT_SOURCE_DIR}/resources
                                                         ${PROJECT_SOURCE_DIR}/webhost/include)
+
+  # The bridge through the real host window and the host's control stand-in with a page.
+  pq_test(app_bridge_host_test
+          SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/bridge_host_test.cpp
+          LIBS pqapp_bridge webhost webhost_test_fakes)
 else()
   # The page in headless Chromium against a stand-in map script API on 127.0.0.1. The tool
   # writes the page with the test server's addresses and prints the bridge's call texts.
