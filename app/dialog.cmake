@@ -56,6 +56,8 @@ pq_dialog_test(hyperlink_test)
 pq_dialog_test(resources_test)
 # The link's underline, from the pixels the real dialog paints.
 pq_dialog_test_named(app_link_underline_test link_underline_test.cpp)
+# "Load Route" and "Save Route" through the system's file dialogs, cancelled.
+pq_dialog_test_named(app_file_dialogs_test file_dialogs_test.cpp)
 # The dialog with the real host window class.
 pq_dialog_test(real_host_test)
 target_link_libraries(real_host_test PRIVATE webhost)
