@@ -66,8 +66,10 @@ struct FontGift {
 BOOL CALLBACK GiveFontToLink(HWND child, LPARAM lParam) {
     const auto* gift = reinterpret_cast<const FontGift*>(lParam);
     if (child != gift->painting && GetParent(child) == gift->dialog &&
-        GetPropW(child, kLinkProperty) != nullptr && ControlFont(child) != gift->font)
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(gift->font), TRUE);
+        GetPropW(child, kLinkProperty) != nullptr && ControlFont(child) != gift->font) {
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(gift->font), FALSE);
+        InvalidateRect(child, nullptr, TRUE); // painted later, not inside this paint
+    }
     return TRUE;
 }
 
