@@ -53,6 +53,33 @@ HFONT MakeLinkFont(HDC dc) {
     return CreateFontIndirectW(&font);
 }
 
+HFONT ControlFont(HWND control) {
+    return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+}
+
+struct FontGift {
+    HWND dialog;
+    HWND painting; // takes the font itself, without a redraw
+    HFONT font;
+};
+
+BOOL CALLBACK GiveFontToLink(HWND child, LPARAM lParam) {
+    const auto* gift = reinterpret_cast<const FontGift*>(lParam);
+    if (child != gift->painting && GetParent(child) == gift->dialog &&
+        GetPropW(child, kLinkProperty) != nullptr && ControlFont(child) != gift->font) {
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(gift->font), FALSE);
+        InvalidateRect(child, nullptr, TRUE); // painted later, not inside this paint
+    }
+    return TRUE;
+}
+
+// Gives the dialog's other links the new link font as their own; the dialog's record
+// keeps owning it.
+void GiveLinkFont(HWND dialog, HWND painting, HFONT font) {
+    FontGift gift = {dialog, painting, font};
+    EnumChildWindows(dialog, GiveFontToLink, reinterpret_cast<LPARAM>(&gift));
+}
+
 } // namespace
 
 void SetHyperlink(HWND dialog, int id, const wchar_t* url) {
@@ -164,14 +191,25 @@ LRESULT CALLBACK HyperlinkParentProc(HWND window, UINT message, WPARAM wParam, L
         SetTextColor(dc, kLinkColour);
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         if (linkFont == nullptr) {
+            // The copy is made of the font the control draws its text in. Some statics
+            // select it only after this message, so the context may still hold another.
+            if (HFONT own = ControlFont(control))
+                SelectObject(dc, own);
             linkFont = MakeLinkFont(dc);
             if (auto* locked = static_cast<DialogRecord*>(GlobalLock(block))) {
                 locked->linkFont = linkFont;
                 GlobalUnlock(block);
             }
+            if (linkFont != nullptr)
+                GiveLinkFont(window, control, linkFont);
         }
-        if (linkFont != nullptr)
+        if (linkFont != nullptr) {
+            // A static that selects its own font after this message shows the link font
+            // only as its own; the one being painted takes it at once, without a redraw.
+            if (ControlFont(control) != linkFont)
+                SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont), FALSE);
             SelectObject(dc, linkFont);
+        }
         return reinterpret_cast<LRESULT>(faceBrush);
     }
     default:

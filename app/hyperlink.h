@@ -11,7 +11,8 @@ void SetHyperlink(HWND dialog, int id, const wchar_t* url);
 // Subclass procedure of a link control.
 LRESULT CALLBACK HyperlinkControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Subclass procedure of a dialog that holds links: colours and underlines them.
+// Subclass procedure of a dialog that holds links: colours and underlines them. The links
+// take the dialog's underlined font as their own; the dialog keeps owning it.
 LRESULT CALLBACK HyperlinkParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Opens a link's target; owner is the control's parent (or the control without one).

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text is handed to the database as is");
 #ifndef _WIN64
@@ -129,25 +130,60 @@ DBRESULT WriteRoutePoints(IRecordSet* records) {
     return 0;
 }
 
-// A name for the new file beside path that no file has yet; false when none can be had.
-bool MakeTemporaryName(const wchar_t* path, wchar_t* temporary) {
-    wchar_t folder[MAX_PATH];
-    const wchar_t* slash = std::wcsrchr(path, L'\\');
-    const wchar_t* other = std::wcsrchr(path, L'/');
-    if (other != nullptr && (slash == nullptr || other > slash))
-        slash = other;
-    if (slash == nullptr) {
-        std::wcscpy(folder, L".");
-    } else {
-        const size_t n = static_cast<size_t>(slash - path);
-        if (n + 1 > MAX_PATH - 14) // the room GetTempFileNameW needs for the name
-            return false;
-        std::wmemcpy(folder, path, n);
-        folder[n] = L'\0';
-        if (n == 0 || folder[n - 1] == L':')
-            std::wcscat(folder, L"\\");
+// Characters of a temporary name: never more than the name it stands in for, so that the
+// temporary path is never longer than the path itself.
+constexpr size_t kTemporaryNameChars = 8;
+constexpr wchar_t kNameDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr uint64_t kNameRadix = 36;
+constexpr int kTemporaryNameTries = 256;
+
+// Claims a name for the new file beside path that no file has yet: the same folder part,
+// then "~" and base-36 digits (a digit alone for a one-character name), no longer than
+// the name in path. The claimed empty file is at temporary; false (with the system's
+// error) when no name can be had.
+bool MakeTemporaryName(const wchar_t* path, std::wstring* temporary) {
+    size_t nameAt = 0; // after the last separator, or after the drive of "C:name"
+    for (size_t i = 0; path[i] != L'\0'; ++i) {
+        if (path[i] == L'\\' || path[i] == L'/' || (i == 1 && path[i] == L':'))
+            nameAt = i + 1;
     }
-    return GetTempFileNameW(folder, L"krt", 0, temporary) != 0;
+    const wchar_t* name = path + nameAt;
+    const size_t nameLength = std::wcslen(name);
+    if (nameLength == 0) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    const size_t length = nameLength < kTemporaryNameChars ? nameLength : kTemporaryNameChars;
+    const size_t digits = length > 1 ? length - 1 : 1;
+    uint64_t values = 1;
+    for (size_t i = 0; i < digits; ++i)
+        values *= kNameRadix;
+
+    uint64_t value = (static_cast<uint64_t>(GetCurrentProcessId()) << 20) ^ GetTickCount();
+    for (int attempt = 0; attempt < kTemporaryNameTries && attempt < static_cast<int64_t>(values);
+         ++attempt, ++value) {
+        std::wstring candidate(path, nameAt);
+        if (length > 1)
+            candidate += L'~';
+        uint64_t v = value % values;
+        for (size_t i = 0; i < digits; ++i, v /= kNameRadix)
+            candidate += kNameDigits[v % kNameRadix];
+        if (CompareStringOrdinal(candidate.c_str() + nameAt, -1, name, -1, TRUE) == CSTR_EQUAL)
+            continue; // the file to be replaced, or to be made
+        HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            *temporary = candidate;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+            error != ERROR_ACCESS_DENIED)
+            return false; // no folder, or a name the system refuses: every try would fail
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return false;
 }
 
 DBRESULT LastError() {
@@ -230,9 +266,10 @@ DBRESULT CreateRouteFile(IDBStorage* storage, const wchar_t* path) {
 DBRESULT SaveRouteFile(const wchar_t* path) {
     if (path == nullptr || path[0] == L'\0')
         return DBE_INVALID_ARGUMENT;
-    wchar_t temporary[MAX_PATH];
-    if (!MakeTemporaryName(path, temporary))
+    std::wstring name;
+    if (!MakeTemporaryName(path, &name))
         return LastError();
+    const wchar_t* temporary = name.c_str();
 
     RouteFileSession session;
     DBRESULT result = CreateFileStorage(nullptr, &session.storage);

@@ -30,8 +30,9 @@ void FillOpenRouteDialog(OPENFILENAMEW* ofn);
 DBRESULT CreateRouteFile(IDBStorage* storage, const wchar_t* path);
 
 // Writes every route point into a new route file at path. The file is written under a
-// temporary name in the same folder and moved over path only when the whole save has
-// succeeded; on failure a file already at path stays as it was. 0 or the first failure.
+// temporary name in the same folder, no longer than the name in path, and moved over path
+// only when the whole save has succeeded; on failure a file already at path stays as it
+// was. 0 or the first failure.
 DBRESULT SaveRouteFile(const wchar_t* path);
 
 // Replaces the route by the rows of the route file at path, rebuilding markers, lines, list

@@ -104,6 +104,8 @@ protected:
         originalDialogProc_ = GetWindowLongPtrW(dialog_, GWLP_WNDPROC);
         font_ = CreateFontW(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
                             L"Tahoma");
+        for (int id : {kLinkOne, kLinkTwo, kPlain})
+            SendMessageW(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
 
     void TearDown() override {
@@ -121,9 +123,14 @@ protected:
         return text;
     }
 
-    // WM_CTLCOLORSTATIC for control id with a DC that holds font_; returns the brush.
-    HBRUSH CtlColor(int id, HDC dc) {
-        SelectObject(dc, font_);
+    HFONT OwnFont(int id) const {
+        return reinterpret_cast<HFONT>(SendMessageW(Item(id), WM_GETFONT, 0, 0));
+    }
+
+    // WM_CTLCOLORSTATIC for control id with a DC that holds font_, the statics' own font at
+    // the start, or the given font; returns the brush.
+    HBRUSH CtlColor(int id, HDC dc, HGDIOBJ fontInDc = nullptr) {
+        SelectObject(dc, fontInDc != nullptr ? fontInDc : font_);
         SetTextColor(dc, RGB(1, 2, 3));
         return reinterpret_cast<HBRUSH>(SendMessageW(dialog_, WM_CTLCOLORSTATIC,
                                                      reinterpret_cast<WPARAM>(dc),
@@ -224,6 +231,51 @@ TEST_F(HyperlinkTest, LinksShareTheDialogsBrushAndFontAndOtherStaticsKeepTheirCo
     EXPECT_NE(GetTextColor(dc3), RGB(0, 0, 255));
     EXPECT_EQ(GetCurrentObject(dc3, OBJ_FONT), font_);
     ReleaseDC(Item(kPlain), dc3);
+}
+
+TEST_F(HyperlinkTest, LinksTakeTheLinkFontAsTheirOwnMadeFromTheirOwnFont) {
+    SetHyperlink(dialog_, kLinkOne, L"http://one.example/");
+    SetHyperlink(dialog_, kLinkTwo, L"http://two.example/");
+    ASSERT_EQ(OwnFont(kLinkOne), font_);
+
+    // A static that selects its own font only after the message: the context still holds
+    // another one when the link font is made.
+    HDC dc = GetDC(Item(kLinkOne));
+    CtlColor(kLinkOne, dc, GetStockObject(SYSTEM_FONT));
+    const HFONT linkFont = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    ReleaseDC(Item(kLinkOne), dc);
+    wchar_t face[LF_FACESIZE] = L"";
+    HDC probe = CreateCompatibleDC(nullptr);
+    SelectObject(probe, font_);
+    GetTextFaceW(probe, LF_FACESIZE, face);
+    DeleteDC(probe);
+    LOGFONTW link = {};
+    ASSERT_NE(GetObjectW(linkFont, sizeof link, &link), 0);
+    EXPECT_TRUE(link.lfUnderline);
+    EXPECT_STREQ(link.lfFaceName, face);
+    EXPECT_EQ(link.lfWeight, FW_BOLD);
+
+    // Both links draw with it from now on; the plain static keeps its font.
+    EXPECT_EQ(OwnFont(kLinkOne), linkFont);
+    EXPECT_EQ(OwnFont(kLinkTwo), linkFont);
+    EXPECT_EQ(OwnFont(kPlain), font_);
+
+    // A control made a link later takes the font at its first colouring.
+    SetHyperlink(dialog_, kPlain, L"http://three.example/");
+    HDC dc3 = GetDC(Item(kPlain));
+    CtlColor(kPlain, dc3);
+    EXPECT_EQ(GetCurrentObject(dc3, OBJ_FONT), linkFont);
+    SelectObject(dc3, GetStockObject(SYSTEM_FONT));
+    ReleaseDC(Item(kPlain), dc3);
+    EXPECT_EQ(OwnFont(kPlain), linkFont);
+
+    // The dialog's record keeps owning the font: it lives until the dialog goes.
+    DestroyWindow(Item(kLinkOne));
+    EXPECT_NE(GetObjectType(linkFont), 0u);
+    DestroyWindow(dialog_);
+    dialog_ = nullptr;
+    EXPECT_EQ(GetObjectType(linkFont), 0u);
 }
 
 TEST_F(HyperlinkTest, DestructionFreesTheRecordsAndStillReachesTheReplacedProcedures) {

@@ -104,6 +104,62 @@ void WriteRouteRows(const std::wstring& path, const std::vector<Row>& rows) {
     ReleaseStorage(storage);
 }
 
+// The 8 bytes of a coordinate as the program writes them.
+std::string CoordinateBytes(double value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A row as the program never writes it: coordinate BLOBs of any length, or none at all.
+struct RawRow {
+    std::u16string name;
+    bool hasLat;
+    std::string lat;
+    bool hasLon;
+    std::string lon;
+};
+
+RawRow GoodRow(const char16_t* name, double lat, double lon) {
+    return {name, true, CoordinateBytes(lat), true, CoordinateBytes(lon)};
+}
+
+void WriteRawRows(const std::wstring& path, const std::vector<RawRow>& rows) {
+    IFileStorage* storage = nullptr;
+    ASSERT_EQ(CreateFileStorage(nullptr, &storage), 0u);
+    ASSERT_EQ(CreateRouteFile(storage, path.c_str()), 0u);
+    IDataBase* database = nullptr;
+    ASSERT_EQ(
+        OpenDataBase(storage, reinterpret_cast<const char16_t*>(path.c_str()), nullptr, &database),
+        0u);
+    IRecordSet* records = nullptr;
+    ASSERT_EQ(database->OpenRecordSet(0, 3, &records), 0u);
+    for (const RawRow& row : rows) {
+        ASSERT_EQ(records->AddNew(nullptr), 0u);
+        CValue name(row.name.c_str());
+        ASSERT_EQ(records->SetValue(u"name", &name), 0u);
+        const struct {
+            const char16_t* field;
+            bool present;
+            const std::string* bytes;
+        } blobs[] = {{u"lat", row.hasLat, &row.lat}, {u"lon", row.hasLon, &row.lon}};
+        for (const auto& blob : blobs) {
+            if (!blob.present)
+                continue;
+            IWriteStream* stream = nullptr;
+            ASSERT_EQ(records->CreateBlobWrite(blob.field, 0, &stream), 0u);
+            if (!blob.bytes->empty()) {
+                ASSERT_EQ(
+                    stream->Write(blob.bytes->data(), static_cast<uint32_t>(blob.bytes->size())),
+                    0u);
+            }
+            ASSERT_EQ(stream->Release(), 0u);
+        }
+        ASSERT_EQ(records->Update(), 0u);
+    }
+    records->Release();
+    ASSERT_EQ(database->Close(), 0u);
+    ReleaseStorage(storage);
+}
+
 class RouteFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -375,6 +431,110 @@ TEST_F(RouteFilesTest, CoordinatesOutsideTheGlobeEndTheLoad) {
     }
 }
 
+// Damage to the one row of a route file that holds marker, a byte string found once in it.
+enum class Damage { kNone, kBlobLength, kNameLength };
+
+void DamageRow(const std::wstring& path, Damage damage, const std::string& marker) {
+    if (damage == Damage::kNone)
+        return;
+    std::string bytes = ReadBytes(path);
+    const size_t at = bytes.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(marker, at + 1), std::string::npos);
+    ASSERT_GE(at, 8u);
+    if (damage == Damage::kBlobLength) {
+        // A BLOB block holds its length, its CRC, then the data: a length past the file.
+        const uint32_t length = 0x7ffffff0u;
+        std::memcpy(&bytes[at - 8], &length, 4);
+    } else {
+        // A string value holds its character count in front of its characters.
+        const uint16_t count = 0x7fff;
+        std::memcpy(&bytes[at - 2], &count, 2);
+    }
+    WriteBytes(path, bytes);
+}
+
+TEST_F(RouteFilesTest, LoadThatFailsPartWayKeepsTheRowsBeforeIt) {
+    const double kMarkedLat = 12.3456789012345;
+    const std::u16string kMarkedName = u"QZQZQZQZ";
+    const std::string latMarker = CoordinateBytes(kMarkedLat);
+    const std::string nameMarker(reinterpret_cast<const char*>(kMarkedName.data()),
+                                 kMarkedName.size() * sizeof(char16_t));
+    const struct {
+        const char* what;
+        RawRow bad;
+        Damage damage;
+        const std::string* marker;
+    } cases[] = {
+        {"short latitude",
+         {u"c", true, std::string(4, '\x11'), true, CoordinateBytes(1.0)},
+         Damage::kNone,
+         nullptr},
+        {"empty latitude",
+         {u"c", true, std::string(), true, CoordinateBytes(1.0)},
+         Damage::kNone,
+         nullptr},
+        {"short longitude",
+         {u"c", true, CoordinateBytes(1.0), true, std::string(7, '\x22')},
+         Damage::kNone,
+         nullptr},
+        {"no longitude",
+         {u"c", true, CoordinateBytes(1.0), false, std::string()},
+         Damage::kNone,
+         nullptr},
+        {"no coordinates",
+         {u"c", false, std::string(), false, std::string()},
+         Damage::kNone,
+         nullptr},
+        {"latitude past the end of the file", GoodRow(u"c", kMarkedLat, 1.0), Damage::kBlobLength,
+         &latMarker},
+        {"name past the end of the file", GoodRow(kMarkedName.c_str(), 1.0, 1.0),
+         Damage::kNameLength, &nameMarker},
+    };
+    const std::wstring path = Path(L"partial.kroute");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Two good rows, the bad one, and a good one that is never reached.
+        WriteRawRows(path, {GoodRow(u"a", 10.0, 20.0), GoodRow(u"b", -10.0, -20.0), c.bad,
+                            GoodRow(u"d", 5.0, 5.0)});
+        DamageRow(path, c.damage, c.marker != nullptr ? *c.marker : std::string());
+        ClearRoute();
+        calls_.clear();
+        LoadChosenRouteFile(path.c_str());
+        ASSERT_EQ(g_routePointCount, 2);
+        EXPECT_EQ(g_routePoints[1].latitude, -10.0);
+        EXPECT_EQ(ListEntries(), (std::vector<std::wstring>{L"01: 10.000000 N, 20.000000 E (a)",
+                                                            L"02: 10.000000 S, 20.000000 W (b)"}));
+        EXPECT_EQ(calls_.size(), 5u); // clearMarkers, two markers, one line, one distance
+        EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"1.5");
+        EXPECT_TRUE(Enabled(IDC_SAVE_ROUTE));
+        EXPECT_TRUE(Enabled(IDC_CLEAR_ROUTE));
+
+        // One good row before it, loaded into an empty route: one point, buttons still off.
+        WriteRawRows(path, {GoodRow(u"a", 10.0, 20.0), c.bad, GoodRow(u"d", 5.0, 5.0)});
+        DamageRow(path, c.damage, c.marker != nullptr ? *c.marker : std::string());
+        ClearRoute();
+        LoadChosenRouteFile(path.c_str());
+        EXPECT_EQ(g_routePointCount, 1);
+        EXPECT_EQ(ListEntries().size(), 1u);
+        EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"0.0");
+        EXPECT_FALSE(Enabled(IDC_SAVE_ROUTE));
+        EXPECT_FALSE(Enabled(IDC_CLEAR_ROUTE));
+
+        // The bad row first, over a route of three points: nothing is left, "Clear Route"
+        // goes off.
+        WriteRawRows(path, {c.bad, GoodRow(u"d", 5.0, 5.0)});
+        DamageRow(path, c.damage, c.marker != nullptr ? *c.marker : std::string());
+        ClearRoute();
+        MakeRoute(kThreePoints);
+        LoadChosenRouteFile(path.c_str());
+        EXPECT_EQ(g_routePointCount, 0);
+        EXPECT_TRUE(ListEntries().empty());
+        EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"0.0");
+        EXPECT_FALSE(Enabled(IDC_CLEAR_ROUTE));
+    }
+}
+
 TEST_F(RouteFilesTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
     const std::wstring path = Path(L"kept.kroute");
     MakeRoute(kThreePoints);
@@ -426,6 +586,104 @@ TEST_F(RouteFilesTest, SaveIntoAMissingFolderFailsAndCreatesNothing) {
     const std::wstring path = Path(L"no-such-folder\\route.kroute");
     EXPECT_NE(SaveRouteFile(path.c_str()), 0u);
     EXPECT_TRUE(FolderEntries(folder_).empty());
+}
+
+// Folders whose paths are near the classic path limit: every name into which the library
+// itself can write a route file there, the save must write too.
+class LongFolderSaveTest : public RouteFilesTest {
+protected:
+    void TearDown() override {
+        RemoveTree();
+        RouteFilesTest::TearDown();
+    }
+
+    // Nested folders under folder_ until the path is exactly length characters long.
+    std::wstring MakeFolder(size_t length) {
+        std::wstring path = folder_;
+        while (path.size() < length) {
+            const size_t room = length - path.size() - 1; // a separator first
+            // Levels of 100 characters; the last takes the rest (at least 20 characters).
+            const size_t part = room > 120 ? 100 : room;
+            path += L"\\" + std::wstring(part, static_cast<wchar_t>(L'a' + created_.size() % 26));
+            if (!CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr) &&
+                GetLastError() != ERROR_ALREADY_EXISTS)
+                return std::wstring();
+            created_.push_back(path);
+        }
+        return path;
+    }
+
+    void RemoveTree() {
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+            for (const std::wstring& name : FolderEntries(L"\\\\?\\" + *it)) {
+                const std::wstring entry = L"\\\\?\\" + *it + L"\\" + name;
+                if (!DeleteFileW(entry.c_str()))
+                    RemoveDirectoryW(entry.c_str());
+            }
+            RemoveDirectoryW((L"\\\\?\\" + *it).c_str());
+        }
+        created_.clear();
+    }
+
+    // Whether the library writes a route file at path directly; nothing stays behind.
+    static bool LibraryWrites(const std::wstring& path) {
+        IFileStorage* storage = nullptr;
+        if (CreateFileStorage(nullptr, &storage) != 0)
+            return false;
+        const bool written = CreateRouteFile(storage, path.c_str()) == 0;
+        storage->DeleteFile(reinterpret_cast<const char16_t*>(path.c_str()));
+        ReleaseStorage(storage);
+        return written;
+    }
+
+    std::vector<std::wstring> created_;
+};
+
+TEST_F(LongFolderSaveTest, SavesWhereverTheLibraryCanWriteAndReplacesOnlyWhenComplete) {
+    int saved = 0;
+    for (size_t length = 246; length <= 259; ++length) {
+        RemoveTree();
+        const std::wstring folder = MakeFolder(length);
+        ASSERT_EQ(folder.size(), length) << "cannot make a folder of " << length << " characters";
+        for (size_t nameLength : {1, 2, 3, 8, 12}) {
+            const std::wstring name = nameLength >= 8
+                                          ? std::wstring(nameLength - 7, L'r') + L".kroute"
+                                          : std::wstring(nameLength, L'r');
+            const std::wstring path = folder + L"\\" + name;
+            if (!LibraryWrites(path))
+                continue;
+            ClearRoute();
+            MakeRoute(kThreePoints);
+            ASSERT_EQ(SaveRouteFile(path.c_str()), 0u) << path.size() << " characters";
+            ++saved;
+            EXPECT_EQ(FolderEntries(L"\\\\?\\" + folder), std::vector<std::wstring>{name});
+
+            // A second save over it: the old file stays when the new one cannot be finished.
+            const std::string before = ReadBytes(path);
+            ClearRoute();
+            MakeRoute({{1.0, 2.0, L"new"}, {3.0, 4.0, L"route"}});
+            static int resizes;
+            resizes = 2;
+            qos::SetFaultHook(
+                [](qos::Op op, void*) -> uint32_t {
+                    return op == qos::Op::kResize && --resizes == 0 ? qos::kErrDiskFull : 0;
+                },
+                nullptr);
+            EXPECT_NE(SaveRouteFile(path.c_str()), 0u);
+            qos::SetFaultHook(nullptr, nullptr);
+            EXPECT_EQ(ReadBytes(path), before);
+            EXPECT_EQ(FolderEntries(L"\\\\?\\" + folder), std::vector<std::wstring>{name});
+
+            ASSERT_EQ(SaveRouteFile(path.c_str()), 0u);
+            LoadChosenRouteFile(path.c_str());
+            ASSERT_EQ(g_routePointCount, 2);
+            EXPECT_STREQ(g_routePoints[1].name, L"route");
+            EXPECT_EQ(FolderEntries(L"\\\\?\\" + folder), std::vector<std::wstring>{name});
+            DeleteFileW(path.c_str());
+        }
+    }
+    // Within the classic limit every folder up to 257 characters holds a one-letter name.
+    EXPECT_GE(saved, 12);
 }
 
 TEST_F(RouteFilesTest, LoadsTheRouteFileWrittenByTheNativeBuild) {
