@@ -71,7 +71,10 @@ AffineMatrix* AffineMatrix::CopyFrom(const AffineMatrix* other) {
     if (other != nullptr && other != this) {
         float e[6];
         other->GetElements(e);
-        SetElements(e[0], e[1], e[2], e[3], e[4], e[5]);
+        // The floats go through memory: x86-64 mingw-w64 GCC 12 vectorizes the inlined
+        // GetElements/SetElements pair and drops the narrowing of dx and dy.
+        volatile float narrowed[6] = {e[0], e[1], e[2], e[3], e[4], e[5]};
+        SetElements(narrowed[0], narrowed[1], narrowed[2], narrowed[3], narrowed[4], narrowed[5]);
     }
     return this;
 }

@@ -5,6 +5,8 @@
 
 #include "convert_internal.h"
 
+#include <cstdint>
+
 #include <util/agg_color_conv.h>
 #include <util/agg_color_conv_rgb16.h>
 #include <util/agg_color_conv_rgb8.h>
@@ -25,6 +27,16 @@ PixStatus ConvertRows(const LockedPixels* source, const LockedPixels* destinatio
     const uint32_t sourceBytes = PixelBytes(source->PixelFormat);
     const uint32_t destinationBytes = PixelBytes(destination->PixelFormat);
     const RowFunctor functor;
+    // Rows that follow each other without a gap on both sides are one long row.
+    const uint64_t pixels = uint64_t{width} * height;
+    if (height > 1 && pixels <= UINT32_MAX &&
+        int64_t{source->Stride} == int64_t{width} * sourceBytes &&
+        int64_t{destination->Stride} == int64_t{width} * destinationBytes) {
+        agg::color_conv_row(detail::WindowRow(*destination, 0, destinationBytes),
+                            detail::WindowRow(*source, 0, sourceBytes),
+                            static_cast<unsigned>(pixels), functor);
+        return PIXWORK_OK;
+    }
     for (uint32_t i = 0; i < height; ++i) {
         agg::color_conv_row(detail::WindowRow(*destination, i, destinationBytes),
                             detail::WindowRow(*source, i, sourceBytes), width, functor);

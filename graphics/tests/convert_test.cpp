@@ -187,6 +187,15 @@ TEST(GraphicsConvert, EveryAcceptedPairMatchesAggOnRandomPixels) {
         small.Randomise(random);
         wide.Randomise(random);
         CheckAgainstAgg(pair, small, wide, 9, 3);
+
+        // Rows without gaps on both sides (converted as one long row): 8 x 3 into 8 x 3.
+        Buffer packedSource(pair.source, 8, 3);
+        Buffer packedDestination(pair.destination, 8, 3);
+        for (Buffer* b : {&packedSource, &packedDestination}) {
+            b->record.Stride = static_cast<int32_t>(8 * PixelBytes(b->record.PixelFormat));
+            b->Randomise(random);
+        }
+        CheckAgainstAgg(pair, packedSource, packedDestination, 8, 3);
     }
 }
 
