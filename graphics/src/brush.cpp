@@ -93,16 +93,15 @@ Brush* SolidBrush::Clone() const {
     return new SolidBrush(Color);
 }
 
-TextureBrush::TextureBrush(const Image* image, int32_t option)
-    : Brush(BRUSH_KIND_TEXTURE, PIXWORK_OK),
-      TextureImage(image != nullptr ? image->Clone() : nullptr), TextureOption(option),
-      Transform() {
+TextureBrush::TextureBrush(const Pixwork::Image* image, int32_t option)
+    : Brush(BRUSH_KIND_TEXTURE, PIXWORK_OK), Image(image != nullptr ? image->Clone() : nullptr),
+      TextureOption(option), Transform() {
     if (image == nullptr)
         SetStatus(PIXWORK_INVALID_ARGUMENT);
 }
 
 TextureBrush::~TextureBrush() {
-    delete TextureImage;
+    delete Image;
 }
 
 PixStatus TextureBrush::SetTransform(const AffineMatrix* matrix) {
@@ -113,7 +112,7 @@ PixStatus TextureBrush::SetTransform(const AffineMatrix* matrix) {
 }
 
 Brush* TextureBrush::Clone() const {
-    TextureBrush* clone = new TextureBrush(TextureImage, TextureOption);
+    TextureBrush* clone = new TextureBrush(Image, TextureOption);
     clone->SetTransform(&Transform);
     return clone;
 }

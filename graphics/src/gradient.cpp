@@ -29,8 +29,9 @@ struct StepColorInterpolator : agg::color_interpolator<agg::rgba8> {
 
 // -------------------------------------------------------------------- GradientColorTable
 
+// NaN clamps to 0 like a negative offset: it would otherwise index far outside the table.
 GradientColorTable::ColorPoint::ColorPoint(double offset, const agg::rgba8& colour)
-    : Offset(offset < 0.0 ? 0.0 : (offset > 1.0 ? 1.0 : offset)), Colour(colour) {}
+    : Offset(!(offset > 0.0) ? 0.0 : (offset > 1.0 ? 1.0 : offset)), Colour(colour) {}
 
 GradientColorTable::GradientColorTable() : ColorPoints(), TableEntries(kSize), Stepped(false) {
     for (unsigned i = 0; i < kSize; ++i)

@@ -331,6 +331,17 @@ TEST(GraphicsGradient, TableFromManyPoints) {
     }
     EXPECT_TRUE(Same(table[1023], agg::rgba8(0, 255, 0, 255)));
 
+    // Offsets outside 0..1 and NaN clamp into the table.
+    GradientColorTable clamped;
+    AggLut clampedLut;
+    clamped.AddColor(std::nan(""), agg::rgba8(10, 20, 30, 40));
+    clampedLut.add_color(0.0, agg::rgba8(10, 20, 30, 40));
+    clamped.AddColor(1e300, agg::rgba8(50, 60, 70, 80));
+    clampedLut.add_color(1.0, agg::rgba8(50, 60, 70, 80));
+    clamped.Build(false);
+    clampedLut.build_lut();
+    ExpectTableEquals(clamped, clampedLut);
+
     // With fewer than two points the entries keep their contents.
     const agg::rgba8 kept = table[300];
     table.RemoveAll();

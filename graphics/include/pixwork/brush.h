@@ -80,17 +80,17 @@ class TextureBrush : public Brush {
 public:
     // Holds its own clone of the image (a null image gives a brush without one and
     // LastStatus 2); the clone is freed with the brush.
-    TextureBrush(const Image* image, int32_t option);
+    TextureBrush(const Pixwork::Image* image, int32_t option);
     ~TextureBrush() override;
     PixStatus SetTransform(const AffineMatrix* matrix);
     Brush* Clone() const override;
 
-    const Image* GetImage() const { return TextureImage; }
+    const Pixwork::Image* GetImage() const { return Image; }
     int32_t GetTextureOption() const { return TextureOption; }
     const AffineMatrix& GetTransform() const { return Transform; }
 
 private:
-    Image* TextureImage;
+    Pixwork::Image* Image;
     int32_t TextureOption;
     AffineMatrix Transform;
 };
@@ -102,7 +102,7 @@ constexpr GradientMode GRADIENT_DIAGONAL_UP = 2;   // bottom-left to top-right
 constexpr GradientMode GRADIENT_DIAGONAL_DOWN = 3; // top-left to bottom-right
 
 // Colour lookup of 1024 8-bit RGBA entries built from colour points (offsets clamped to
-// 0..1), interpolated or stepped.
+// 0..1, NaN to 0), interpolated or stepped.
 class GradientColorTable {
 public:
     enum { kSize = 1024 };
