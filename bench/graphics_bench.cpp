@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,41 +33,50 @@ const Case kCases[] = {
 };
 const uint32_t kSizes[] = {4096, 64};
 
+// An image buffer with its record; `atLeast` bytes are allocated so that memcpy of the
+// destination's bytes can read from the same source buffer as the conversion.
 struct Buffer {
-    Buffer(PixelFormat format, uint32_t side)
-        : bytes(size_t(RowStride(side, PixelFormatBits(format))) * side) {
+    Buffer(PixelFormat format, uint32_t side, size_t atLeast = 0)
+        : stride(RowStride(side, PixelFormatBits(format))),
+          bytes(std::max(size_t(stride) * side, atLeast)) {
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<uint8_t>(i * 131 + 7);
         record.Width = side;
         record.Height = side;
-        record.Stride = static_cast<int32_t>(RowStride(side, PixelFormatBits(format)));
+        record.Stride = static_cast<int32_t>(stride);
         record.PixelFormat = format;
         record.Scan0 = bytes.data();
     }
+    size_t Size() const { return size_t(stride) * record.Height; }
+    uint32_t stride;
     std::vector<uint8_t> bytes;
     LockedPixels record;
 };
 
+size_t DestinationBytes(const Case* c, uint32_t side) {
+    return size_t(RowStride(side, PixelFormatBits(c->to))) * side;
+}
+
+// The conversion and memcpy run on the same kind of buffers, made in the same order.
 void Convert(benchmark::State& state, const Case* c, uint32_t side) {
-    Buffer source(c->from, side), destination(c->to, side);
+    Buffer source(c->from, side, DestinationBytes(c, side)), destination(c->to, side);
     for (auto _ : state) {
         if (ConvertPixels(&source.record, &destination.record) != PIXWORK_OK)
             state.SkipWithError("conversion refused");
         benchmark::DoNotOptimize(destination.bytes.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(destination.bytes.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(destination.Size()));
 }
 
 void Memcpy(benchmark::State& state, const Case* c, uint32_t side) {
-    Buffer destination(c->to, side);
-    std::vector<uint8_t> source(destination.bytes.size(), 1);
+    Buffer source(c->from, side, DestinationBytes(c, side)), destination(c->to, side);
     for (auto _ : state) {
-        memcpy(destination.bytes.data(), source.data(), source.size());
+        memcpy(destination.bytes.data(), source.bytes.data(), destination.Size());
         benchmark::DoNotOptimize(destination.bytes.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(destination.Size()));
 }
 
 // Keeps bytes per second by benchmark name ("convert|<case>|<side>", "memcpy|...").
