@@ -163,18 +163,20 @@ ProjectionError geo_detail::OrthographicForwardAt(const AzimuthalCentre& c, doub
                                                   double longitude, double* easting,
                                                   double* northing) {
     ProjectionError bits = CheckGeodetic(latitude, longitude);
+    // cos(lambda - lambda0) of the horizon test is that of the wrapped difference.
+    const double dlam = ReferToMeridian(longitude, c.centralMeridian);
     const double sinPhi = std::sin(latitude);
     const double cosPhi = std::cos(latitude);
-    const double cosZ =
-        c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * std::cos(longitude - c.centralMeridian);
+    const double sinDlam = std::sin(dlam);
+    const double cosDlam = std::cos(dlam);
+    const double cosZ = c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * cosDlam;
     if (cosZ < 0.0)
         bits |= PROJ_ERROR_LONGITUDE; // beyond the horizon; on it is accepted
     if (bits)
         return bits;
-    const double dlam = ReferToMeridian(longitude, c.centralMeridian);
-    *easting = c.falseEasting + c.radius * cosPhi * std::sin(dlam);
+    *easting = c.falseEasting + c.radius * cosPhi * sinDlam;
     *northing =
-        c.falseNorthing + c.radius * (c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * std::cos(dlam));
+        c.falseNorthing + c.radius * (c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * cosDlam);
     return 0;
 }
 
@@ -217,17 +219,17 @@ ProjectionError geo_detail::OrthographicInverseAt(const AzimuthalCentre& c, doub
 ProjectionError geo_detail::GnomonicForwardAt(const AzimuthalCentre& c, double latitude,
                                               double longitude, double* easting, double* northing) {
     ProjectionError bits = CheckGeodetic(latitude, longitude);
+    // cos(lambda - lambda0) of the hemisphere test is that of the wrapped difference.
+    const double dlam = ReferToMeridian(longitude, c.centralMeridian);
     const double sinPhi = std::sin(latitude);
     const double cosPhi = std::cos(latitude);
-    const double g =
-        c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * std::cos(longitude - c.centralMeridian);
+    const double sinDlam = std::sin(dlam);
+    const double cosDlam = std::cos(dlam);
+    const double g = c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * cosDlam;
     if (g <= 1e-10)
         bits |= PROJ_ERROR_LONGITUDE; // on or beyond the horizon
     if (bits)
         return bits;
-    const double dlam = ReferToMeridian(longitude, c.centralMeridian);
-    const double sinDlam = std::sin(dlam);
-    const double cosDlam = std::cos(dlam);
     switch (c.aspect) {
     case AzimuthalAspect::Polar: {
         const double t = c.radius * cosPhi / sinPhi;
@@ -242,8 +244,8 @@ ProjectionError geo_detail::GnomonicForwardAt(const AzimuthalCentre& c, double l
         break;
     }
     case AzimuthalAspect::Equatorial:
-        *easting = c.falseEasting + c.radius * std::tan(dlam);
-        *northing = c.falseNorthing + c.radius * std::tan(latitude) / cosDlam;
+        *easting = c.falseEasting + c.radius * (sinDlam / cosDlam);
+        *northing = c.falseNorthing + c.radius * (sinPhi / cosPhi) / cosDlam;
         break;
     case AzimuthalAspect::Oblique: {
         const double k = c.radius / g;
