@@ -142,10 +142,18 @@ class TableReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the median stands for the benchmark.
         for (const Run& r : runs) {
             auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end())
-                rates_[r.benchmark_name()] = it->second.value;
+            if (it == r.counters.end())
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median")
+                    medians_[name] = it->second.value;
+            } else {
+                rates_[name] = it->second.value;
+            }
         }
     }
     void Finalize() override {
@@ -165,6 +173,9 @@ public:
 
 private:
     double Rate(const std::string& name) const {
+        auto median = medians_.find(name);
+        if (median != medians_.end())
+            return median->second;
         auto it = rates_.find(name);
         return it == rates_.end() ? 0.0 : it->second;
     }
@@ -183,6 +194,7 @@ private:
         return buf;
     }
     std::map<std::string, double> rates_;
+    std::map<std::string, double> medians_;
 };
 
 } // namespace

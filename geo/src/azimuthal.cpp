@@ -132,9 +132,10 @@ ProjectionError geo_detail::StereographicInverseAt(const AzimuthalCentre& c, dou
         lat = c.originLatitude;
         lon = c.centralMeridian;
     } else {
-        const double z = 2.0 * std::atan(rho / (2.0 * c.radius));
-        const double sinZ = std::sin(z);
-        const double cosZ = std::cos(z);
+        // z = 2 atan(rho / 2R), its sine and cosine taken algebraically.
+        const double t = rho / (2.0 * c.radius);
+        const double sinZ = 2.0 * t / (1.0 + t * t);
+        const double cosZ = (1.0 - t * t) / (1.0 + t * t);
         lat = ObliqueLatitude(c, dy, rho, sinZ, cosZ);
         if (c.aspect == AzimuthalAspect::Polar)
             lon = PolarLongitude(c, c.originLatitude > 0.0, dx, dy);
@@ -197,9 +198,9 @@ ProjectionError geo_detail::OrthographicInverseAt(const AzimuthalCentre& c, doub
         *longitude = c.centralMeridian;
         return 0;
     }
-    const double z = std::asin(LimitUnit(rho / c.radius));
-    const double sinZ = std::sin(z);
-    const double cosZ = std::cos(z);
+    // z = asin(rho / R), its sine and cosine taken algebraically.
+    const double sinZ = LimitUnit(rho / c.radius);
+    const double cosZ = std::sqrt(1.0 - sinZ * sinZ);
     double lat = ObliqueLatitude(c, dy, rho, sinZ, cosZ);
     double lon;
     if (c.originLatitude == kHalfPi)
@@ -273,9 +274,11 @@ ProjectionError geo_detail::GnomonicInverseAt(const AzimuthalCentre& c, double e
         lat = c.originLatitude;
         lon = c.centralMeridian;
     } else {
-        const double z = std::atan(rho / c.radius);
-        const double sinZ = std::sin(z);
-        const double cosZ = std::cos(z);
+        // z = atan(rho / R), its sine and cosine taken algebraically.
+        const double u = rho / c.radius;
+        const double w = std::sqrt(1.0 + u * u);
+        const double sinZ = u / w;
+        const double cosZ = 1.0 / w;
         lat = ObliqueLatitude(c, dy, rho, sinZ, cosZ);
         if (c.aspect == AzimuthalAspect::Polar)
             lon = PolarLongitude(c, IsNorthCentre(c), dx, dy);
