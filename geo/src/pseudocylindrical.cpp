@@ -1,0 +1,431 @@
+// Pseudocylindrical conversions: sinusoidal (121), Mollweide (114), Eckert IV (105),
+// Eckert VI (106), Bonne (102) and Van der Grinten (109).
+#include "projection_common.h"
+
+#include <cmath>
+
+using namespace geo_detail;
+
+namespace {
+// Pass limit of the three Newton iterations. Next to the poles Mollweide's and Eckert IV's
+// equations have a multiple root: convergence there is linear and rounding noise in the residual
+// keeps the correction near the tolerance, so latitudes within about 1e-5 of a pole take
+// hundreds of passes (over a thousand seen), and a few settle into a two-point cycle whose
+// correction stays just above the tolerance and would never end. Both points of such a cycle lie
+// within the tolerance of the root, so stopping there gives the right answer; the limit sits far
+// above every pass count that ends on its own.
+constexpr int kMaxNewtonPasses = 10000;
+} // namespace
+
+// ---- 121 Sinusoidal --------------------------------------------------------------------------
+
+namespace {
+namespace sinu {
+const double a = 6378137.0;
+const double es = 0.00669437999014138;
+const double centralMeridian = 0.0;
+const double falseEasting = 0.0;
+const double falseNorthing = 0.0;
+const MeridianSeries meridian = kWgs84Meridian;
+const FootpointSeries footpoint = kWgs84Footpoint;
+const double deltaEasting = 20037509.0;
+const double deltaNorthing = 10001966.0;
+} // namespace sinu
+} // namespace
+
+ProjectionError SinusoidalForward(double latitude, double longitude, double* easting,
+                                  double* northing) {
+    using namespace sinu;
+    const ProjectionError bits = CheckGeodetic(latitude, longitude);
+    if (bits)
+        return bits;
+    const double dlam = ReferToMeridian(longitude, centralMeridian);
+    const double sinPhi = std::sin(latitude);
+    *easting = a * dlam * std::cos(latitude) / std::sqrt(1.0 - es * sinPhi * sinPhi) + falseEasting;
+    *northing = MeridianDistance(a, meridian, latitude) + falseNorthing;
+    return 0;
+}
+
+ProjectionError SinusoidalInverse(double easting, double northing, double* latitude,
+                                  double* longitude) {
+    using namespace sinu;
+    const ProjectionError bits =
+        CheckGrid(easting, northing, falseEasting, deltaEasting, falseNorthing, deltaNorthing);
+    if (bits)
+        return bits;
+    const double dx = easting - falseEasting;
+    const double dy = northing - falseNorthing;
+    const double lat = Limit(FootpointLatitude(a, meridian.c0, footpoint, dy), -kHalfPi, kHalfPi);
+    const double absLat = std::fabs(lat);
+    if (absLat > kHalfPi - 1e-8 && absLat < kHalfPi + 1e-8) {
+        *latitude = lat;
+        *longitude = centralMeridian;
+        return 0;
+    }
+    const double sinPhi = std::sin(lat);
+    const double lon =
+        centralMeridian + dx * std::sqrt(1.0 - es * sinPhi * sinPhi) / (a * std::cos(lat));
+    *latitude = lat;
+    *longitude = Limit(WrapOnce(lon), -kPi, kPi);
+    return 0;
+}
+
+// ---- 114 Mollweide (sphere) ------------------------------------------------------------------
+
+namespace {
+namespace moll {
+const double centralMeridian = 0.0;
+const double falseEasting = 0.0;
+const double falseNorthing = 0.0;
+const double sqrt2R = 9009964.7614632;
+const double sqrt8R = 18019929.522926;
+const double deltaEasting = 18019930.0;
+const double deltaNorthing = 9009965.0;
+} // namespace moll
+} // namespace
+
+ProjectionError MollweideForward(double latitude, double longitude, double* easting,
+                                 double* northing) {
+    using namespace moll;
+    const ProjectionError bits = CheckGeodetic(latitude, longitude);
+    if (bits)
+        return bits;
+    const double dlam = ReferToMeridian(longitude, centralMeridian);
+    // Newton on theta' + sin theta' = pi sin phi.
+    const double target = kPi * std::sin(latitude);
+    double thetaP = latitude;
+    double delta = 0.1745329;
+    for (int pass = 0; std::fabs(delta) > 4.85e-10 && pass < kMaxNewtonPasses; ++pass) {
+        delta = -(thetaP + std::sin(thetaP) - target) / (1.0 + std::cos(thetaP));
+        thetaP += delta;
+    }
+    const double theta = thetaP / 2.0;
+    *easting = (sqrt8R / kPi) * dlam * std::cos(theta) + falseEasting;
+    *northing = sqrt2R * std::sin(theta) + falseNorthing;
+    return 0;
+}
+
+ProjectionError MollweideInverse(double easting, double northing, double* latitude,
+                                 double* longitude) {
+    using namespace moll;
+    const ProjectionError bits =
+        CheckGrid(easting, northing, falseEasting, deltaEasting, falseNorthing, deltaNorthing);
+    if (bits)
+        return bits;
+    const double dx = easting - falseEasting;
+    const double dy = northing - falseNorthing;
+    const double i = dy / sqrt2R;
+    double lat;
+    double theta = 0.0;
+    if (std::fabs(i) > 1.0) {
+        lat = dy < 0.0 ? -kHalfPi : kHalfPi;
+    } else {
+        theta = std::asin(i);
+        lat = Limit(std::asin(LimitUnit((2.0 * theta + std::sin(2.0 * theta)) / kPi)), -kHalfPi,
+                    kHalfPi);
+    }
+    double lon;
+    if (std::fabs(std::fabs(lat) - kHalfPi) < 1e-10)
+        lon = centralMeridian;
+    else
+        lon = kPi * dx / (sqrt8R * std::cos(theta)) + centralMeridian;
+    *latitude = lat;
+    *longitude = Limit(WrapOnce(lon), -kPi, kPi);
+    return 0;
+}
+
+// ---- 105 Eckert IV (sphere) ------------------------------------------------------------------
+
+namespace {
+namespace eck4 {
+const double centralMeridian = 0.0;
+const double falseEasting = 0.0;
+const double falseNorthing = 0.0;
+const double Ra0 = 2690082.6043273; // R * 0.4222382
+const double Ra1 = 8451143.5741087; // R * 1.3265004
+const double deltaEasting = 16902288.0;
+const double deltaNorthing = 8451144.0;
+} // namespace eck4
+} // namespace
+
+ProjectionError EckertIVForward(double latitude, double longitude, double* easting,
+                                double* northing) {
+    using namespace eck4;
+    const ProjectionError bits = CheckGeodetic(latitude, longitude);
+    if (bits)
+        return bits;
+    const double dlam = ReferToMeridian(longitude, centralMeridian);
+    // Newton on theta + sin theta cos theta + 2 sin theta = (2 + pi/2) sin phi.
+    const double target = (2.0 + kHalfPi) * std::sin(latitude);
+    double theta = latitude / 2.0;
+    double delta = 1.0;
+    for (int pass = 0; std::fabs(delta) > 4.85e-10 && pass < kMaxNewtonPasses; ++pass) {
+        const double s = std::sin(theta);
+        const double c = std::cos(theta);
+        delta = -(theta + s * c + 2.0 * s - target) / (2.0 * c * (1.0 + c));
+        theta += delta;
+    }
+    *easting = Ra0 * dlam * (1.0 + std::cos(theta)) + falseEasting;
+    *northing = Ra1 * std::sin(theta) + falseNorthing;
+    return 0;
+}
+
+ProjectionError EckertIVInverse(double easting, double northing, double* latitude,
+                                double* longitude) {
+    using namespace eck4;
+    const ProjectionError bits =
+        CheckGrid(easting, northing, falseEasting, deltaEasting, falseNorthing, deltaNorthing);
+    if (bits)
+        return bits;
+    const double dx = easting - falseEasting;
+    const double dy = northing - falseNorthing;
+    const double theta = std::asin(LimitUnit(dy / Ra1));
+    const double s = std::sin(theta);
+    const double c = std::cos(theta);
+    double lat = std::asin(LimitUnit((theta + s * c + 2.0 * s) / (2.0 + kHalfPi)));
+    double lon = dx / (Ra0 * (1.0 + c)) + centralMeridian;
+    ClampGeodetic(&lat, &lon);
+    *latitude = lat;
+    *longitude = lon;
+    return 0;
+}
+
+// ---- 106 Eckert VI (sphere) ------------------------------------------------------------------
+
+namespace {
+namespace eck6 {
+const double centralMeridian = 0.0;
+const double falseEasting = 0.0;
+const double falseNorthing = 0.0;
+const double K = 2809695.5356062; // R / sqrt(2 + pi)
+const double invK = 3.5591044913137e-07;
+const double deltaEasting = 17653838.0;
+const double deltaNorthing = 8826919.0;
+} // namespace eck6
+} // namespace
+
+ProjectionError EckertVIForward(double latitude, double longitude, double* easting,
+                                double* northing) {
+    using namespace eck6;
+    const ProjectionError bits = CheckGeodetic(latitude, longitude);
+    if (bits)
+        return bits;
+    const double dlam = ReferToMeridian(longitude, centralMeridian);
+    const double target = (1.0 + kHalfPi) * std::sin(latitude);
+    double theta = latitude;
+    double delta = 1.0;
+    for (int pass = 0; std::fabs(delta) > 4.85e-10 && pass < kMaxNewtonPasses; ++pass) {
+        delta = -(theta + std::sin(theta) - target) / (1.0 + std::cos(theta));
+        theta += delta;
+    }
+    *easting = K * dlam * (1.0 + std::cos(theta)) + falseEasting;
+    *northing = 2.0 * K * theta + falseNorthing;
+    return 0;
+}
+
+ProjectionError EckertVIInverse(double easting, double northing, double* latitude,
+                                double* longitude) {
+    using namespace eck6;
+    const ProjectionError bits =
+        CheckGrid(easting, northing, falseEasting, deltaEasting, falseNorthing, deltaNorthing);
+    if (bits)
+        return bits;
+    const double dx = easting - falseEasting;
+    const double dy = northing - falseNorthing;
+    const double theta = invK * dy / 2.0;
+    const double i = (theta + std::sin(theta)) / (1.0 + kHalfPi);
+    double lat = i > 1.0 ? kHalfPi : (i < -1.0 ? -kHalfPi : std::asin(i));
+    double lon = invK * dx / (1.0 + std::cos(theta)) + centralMeridian;
+    ClampGeodetic(&lat, &lon);
+    *latitude = lat;
+    *longitude = lon;
+    return 0;
+}
+
+// ---- 102 Bonne -------------------------------------------------------------------------------
+
+namespace {
+namespace bonne {
+const double a = 6378137.0;
+const double es = 0.00669437999014138;
+const double originLatitude = 0.7853981633974483; // 45 degrees
+const double centralMeridian = 0.0;
+const double falseEasting = 0.0;
+const double falseNorthing = 0.0;
+const MeridianSeries meridian = kWgs84Meridian;
+const FootpointSeries footpoint = kWgs84Footpoint;
+const double M1 = 4984944.3782319;     // M(origin latitude)
+const double am1sin = 6388838.2901211; // a m(origin latitude) / sin(origin latitude)
+const double deltaEasting = 20027474.0;
+const double deltaNorthing = 20003932.0;
+
+bool NearPole(double phi) {
+    const double absPhi = std::fabs(phi);
+    return absPhi > kHalfPi - 1e-5 && absPhi < kHalfPi + 1e-5;
+}
+
+double M(double phi) {
+    const double s = std::sin(phi);
+    return std::cos(phi) / std::sqrt(1.0 - es * s * s);
+}
+} // namespace bonne
+} // namespace
+
+ProjectionError BonneForward(double latitude, double longitude, double* easting, double* northing) {
+    using namespace bonne;
+    if (originLatitude == 0.0)
+        return SinusoidalForward(latitude, longitude, easting, northing);
+    const ProjectionError bits = CheckGeodetic(latitude, longitude);
+    if (bits)
+        return bits;
+    const double dlam = ReferToMeridian(longitude, centralMeridian);
+    if (latitude - originLatitude == 0.0 && NearPole(latitude)) {
+        *easting = falseEasting;
+        *northing = falseNorthing;
+        return 0;
+    }
+    const double m = M(latitude);
+    const double rho = am1sin + M1 - MeridianDistance(a, meridian, latitude);
+    const double eps = rho == 0.0 ? 0.0 : a * m * dlam / rho;
+    *easting = rho * std::sin(eps) + falseEasting;
+    *northing = am1sin - rho * std::cos(eps) + falseNorthing;
+    return 0;
+}
+
+ProjectionError BonneInverse(double easting, double northing, double* latitude, double* longitude) {
+    using namespace bonne;
+    if (originLatitude == 0.0)
+        return SinusoidalInverse(easting, northing, latitude, longitude);
+    const ProjectionError bits =
+        CheckGrid(easting, northing, falseEasting, deltaEasting, falseNorthing, deltaNorthing);
+    if (bits)
+        return bits;
+    double dx = easting - falseEasting;
+    const double dy = northing - falseNorthing;
+    double t = am1sin - dy;
+    double rho = std::sqrt(dx * dx + t * t);
+    if (originLatitude < 0.0)
+        rho = -rho;
+    double lat = FootpointLatitude(a, meridian.c0, footpoint, am1sin + M1 - rho);
+    double lon;
+    if (NearPole(lat)) {
+        lon = centralMeridian;
+    } else {
+        if (originLatitude < 0.0) {
+            dx = -dx;
+            t = -t;
+        }
+        lon = centralMeridian + rho * std::atan2(dx, t) / (a * M(lat));
+    }
+    ClampGeodetic(&lat, &lon);
+    *latitude = lat;
+    *longitude = lon;
+    return 0;
+}
+
+// ---- 109 Van der Grinten (sphere) ------------------------------------------------------------
+
+namespace {
+namespace vandg {
+const double R = kSphereRadius;
+const double centralMeridian = 0.0;
+const double falseEasting = 0.0;
+const double falseNorthing = 0.0;
+const double piR = 20015109.356056;
+const double window = piR + 0.01;
+const ProjectionError kOutsideCircle = 0x100;
+const double kURounding = 1e-9;
+} // namespace vandg
+} // namespace
+
+ProjectionError VanDerGrintenForward(double latitude, double longitude, double* easting,
+                                     double* northing) {
+    using namespace vandg;
+    const ProjectionError bits = CheckGeodetic(latitude, longitude);
+    if (bits)
+        return bits;
+    const double dlam = ReferToMeridian(longitude, centralMeridian);
+    const double absLat = std::fabs(latitude);
+    if (latitude == 0.0) {
+        *easting = R * dlam + falseEasting;
+        *northing = falseNorthing;
+        return 0;
+    }
+    const double theta = std::asin(std::fmin(std::fabs(2.0 * latitude / kPi), 1.0));
+    if (dlam == 0.0 || (absLat > kHalfPi - 1e-5 && absLat < kHalfPi + 1e-5)) {
+        const double y = piR * std::tan(theta / 2.0);
+        *easting = falseEasting;
+        *northing = falseNorthing + (latitude < 0.0 ? -y : y);
+        return 0;
+    }
+    const double A = 0.5 * std::fabs(kPi / dlam - dlam / kPi);
+    const double sinTheta = std::sin(theta);
+    const double cosTheta = std::cos(theta);
+    const double G = cosTheta / (sinTheta + cosTheta - 1.0);
+    const double P = G * (2.0 / sinTheta - 1.0);
+    const double A2 = A * A;
+    const double P2 = P * P;
+    const double Q = A2 + G;
+    const double gmp = G - P2;
+    const double denom = P2 + A2;
+    double x = piR * (A * gmp + std::sqrt(A2 * gmp * gmp - denom * (G * G - P2))) / denom;
+    double y = piR * (P * Q - A * std::sqrt((A2 + 1.0) * denom - Q * Q)) / denom;
+    if (dlam < 0.0)
+        x = -x;
+    if (latitude < 0.0)
+        y = -y;
+    *easting = falseEasting + x;
+    *northing = falseNorthing + y;
+    return 0;
+}
+
+ProjectionError VanDerGrintenInverse(double easting, double northing, double* latitude,
+                                     double* longitude) {
+    using namespace vandg;
+    ProjectionError bits =
+        CheckGrid(easting, northing, falseEasting, window, falseNorthing, window);
+    const double dx = easting - falseEasting;
+    const double dy = northing - falseNorthing;
+    if (!bits && std::sqrt(dx * dx + dy * dy) > window)
+        bits |= kOutsideCircle;
+    if (bits)
+        return bits;
+    const double X = dx / piR;
+    const double Y = dy / piR;
+    const double X2 = X * X;
+    const double Y2 = Y * Y;
+    const double S = X2 + Y2;
+    double lat;
+    if (dy == 0.0) {
+        lat = 0.0;
+    } else {
+        const double c1 = -std::fabs(Y) * (1.0 + S);
+        const double c2 = c1 - 2.0 * Y2 + X2;
+        const double c3 = -2.0 * c1 + 1.0 + 2.0 * Y2 + S * S;
+        const double d =
+            Y2 / c3 + (2.0 * c2 * c2 * c2 / (c3 * c3 * c3) - 9.0 * c1 * c2 / (c3 * c3)) / 27.0;
+        const double a1 = (c1 - c2 * c2 / (3.0 * c3)) / c3;
+        const double m1 = 2.0 * std::sqrt(-a1 / 3.0);
+        double u = 3.0 * d / (a1 * m1);
+        // On the bounding circle (the meridians 180 degrees from the centre) u is +-1 and
+        // rounding puts it just beyond; taken as the pole, such a point would lose its latitude.
+        if (std::fabs(u) > 1.0 && std::fabs(u) <= 1.0 + kURounding)
+            u = u > 0.0 ? 1.0 : -1.0;
+        if (u > 1.0 || u < -1.0)
+            lat = kHalfPi;
+        else
+            lat = kPi * (-m1 * std::cos(std::acos(u) / 3.0 + kPi / 3.0) - c2 / (3.0 * c3));
+        if (dy < 0.0)
+            lat = -lat;
+    }
+    double lon;
+    if (X == 0.0)
+        lon = centralMeridian;
+    else
+        lon = kPi * (S - 1.0 + std::sqrt(1.0 + 2.0 * (X2 - Y2) + S * S)) / (2.0 * X) +
+              centralMeridian;
+    ClampGeodetic(&lat, &lon);
+    *latitude = lat;
+    *longitude = lon;
+    return 0;
+}
