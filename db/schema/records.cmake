@@ -17,7 +17,7 @@ target_link_libraries(quarnel PUBLIC quarnel_schema quarnel_storage)
 # Tests: real files in temporary folders, in both trees.
 add_library(quarnel_records_testing STATIC EXCLUDE_FROM_ALL ${PQ_RECORDS_DIR}/tests/records_support.cpp)
 target_include_directories(quarnel_records_testing PUBLIC ${PQ_RECORDS_DIR}/src ${PQ_RECORDS_DIR}/tests)
-target_link_libraries(quarnel_records_testing PUBLIC quarnel ${PQ_GTEST_MAIN})
+target_link_libraries(quarnel_records_testing PUBLIC quarnel quarnel_db_testing ${PQ_GTEST_MAIN})
 
 pq_test(records_buffer_test SOURCES ${PQ_RECORDS_DIR}/tests/records_buffer_test.cpp
         LIBS quarnel_records_testing)

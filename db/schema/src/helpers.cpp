@@ -223,3 +223,9 @@ uint32_t ReachableData(IStreamManager* manager, uint32_t address) {
   if (manager->OpenRead(address, DB_LENGTH_TO_END, holder.ReadTarget()) != DB_OK) return 0;
   return holder.Reader() ? holder.Reader()->GetRemaining() : 0;
 }
+
+DBRESULT CheckStoredBlock(IStreamManager* manager, uint32_t address, uint32_t size) {
+  if (!manager) return DBE_INVALID_ARGUMENT;
+  if (address < kFirstBlockAddress || size > ReachableData(manager, address)) return DBE_NOT_FOUND;
+  return DB_OK;
+}

@@ -3,12 +3,6 @@
 #include <new>
 #include <string.h>
 
-namespace {
-
-constexpr uint32_t kRecordBlockSize = 20;
-
-} // namespace
-
 uint32_t CountBits(uint32_t mask) {
     uint32_t n = 0;
     while (mask) {
@@ -336,8 +330,62 @@ DBRESULT CRecordDescriptor::SetValue(IStreamManager* manager, uint16_t field, co
     return DB_OK;
 }
 
+namespace {
+
+// The BLOB stream handed out: the manager's CRC window, counted while it is open. Released,
+// a block of fixed size keeps only what was written (the length stored): the rest goes back
+// to the heap, as freeing the value later frees only the stored length.
+class CBlobWriteStream final : public IWriteStream {
+public:
+    CBlobWriteStream(IWriteStream* window, IStreamManager* manager, uint32_t address,
+                     uint32_t reserved, uint32_t* openStreams)
+        : window_(window), manager_(manager), address_(address), reserved_(reserved),
+          openStreams_(openStreams) {
+        if (openStreams_)
+            ++*openStreams_;
+    }
+
+    DBRESULT QueryInterface(uint32_t ids, void** out) override {
+        if (!out)
+            return DBE_INVALID_ARGUMENT;
+        void* inner = nullptr;
+        DBRESULT r = window_->QueryInterface(ids, &inner);
+        *out = r ? nullptr : static_cast<IWriteStream*>(this);
+        return r;
+    }
+    DBRESULT Release() override {
+        DBRESULT r = window_->Release();
+        uint32_t length = 0;
+        if (!r && reserved_ > 8 && manager_->ReadU32(address_, &length) == DB_OK &&
+            length <= reserved_ - 8) {
+            uint32_t used = (length + 8 + 3) & ~3u;
+            if (used < reserved_)
+                manager_->FreeBlock(address_ + used, reserved_ - used);
+        }
+        if (openStreams_ && *openStreams_)
+            --*openStreams_;
+        delete this;
+        return r;
+    }
+    uint32_t GetFlags() override { return window_->GetFlags(); }
+    DBRESULT SetFlags(uint32_t flags) override { return window_->SetFlags(flags); }
+    DBRESULT Write(const void* buffer, uint32_t n) override { return window_->Write(buffer, n); }
+    DBRESULT PutByte(int32_t value) override { return window_->PutByte(value); }
+
+private:
+    ~CBlobWriteStream() = default;
+
+    IWriteStream* window_;
+    IStreamManager* manager_;
+    uint32_t address_;
+    uint32_t reserved_; // the block's size for a fixed size, 0 open-ended
+    uint32_t* openStreams_;
+};
+
+} // namespace
+
 DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t field, uint32_t size,
-                                            IWriteStream** out) {
+                                            IWriteStream** out, uint32_t* openStreams) {
     if (!editing)
         return DBE_WRONG_STATE;
     CFieldDescriptor* f = GetField(field);
@@ -348,6 +396,16 @@ DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t fi
     DBRESULT r = manager->CreateCRCStream(size, &address, &window);
     if (r)
         return r;
+    // CreateCRCStream accepted the size: 8 + size rounded up to 4 fits 32 bits.
+    const uint32_t reserved = size ? ((size + 3) & ~3u) + 8 : 0;
+    IWriteStream* stream = new (std::nothrow)
+        CBlobWriteStream(window, manager, address, reserved, openStreams);
+    if (!stream) {
+        window->Release();
+        manager->FreeBlock(address, reserved ? reserved : 8);
+        return DBE_OUT_OF_MEMORY;
+    }
+    window = stream;
     DropPending(manager, field);
     newValues[field] = address;
     pendingMask |= 1u << field;
@@ -397,6 +455,27 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
     return DB_OK;
 }
 
+DBRESULT CRecordDescriptor::CheckStoredBlocks(IStreamManager* manager, uint32_t freed) {
+    if (recordAddress == 0)
+        return DBE_WRONG_STATE;
+    DBRESULT r = CheckStoredBlock(manager, recordAddress, kRecordBlockSize);
+    if (r || fieldMask == 0)
+        return r;
+    r = EnsureValues(manager);
+    if (!r)
+        r = CheckStoredBlock(manager, valuesBlock, 4 * CountBits(fieldMask));
+    for (uint32_t i = 0; i < fieldCount && !r; ++i) {
+        uint32_t bit = 1u << i;
+        uint16_t type = GetField(static_cast<uint16_t>(i))->GetType();
+        if (!(freed & fieldMask & bit) || type == VALUE_INT32 || storedValues[i] == 0)
+            continue;
+        // The block's own length is checked when it is freed; its address is checked here.
+        if (storedValues[i] < kFirstBlockAddress)
+            r = DBE_NOT_FOUND;
+    }
+    return r;
+}
+
 DBRESULT CRecordDescriptor::RewriteRecord(IStreamManager* manager) {
     if (isNew || !editing || recordAddress == 0)
         return DBE_WRONG_STATE;
@@ -412,6 +491,10 @@ DBRESULT CRecordDescriptor::RewriteRecord(IStreamManager* manager) {
         if (r)
             return r;
     }
+    // Nothing is written unless every block written through or freed is in the data.
+    r = CheckStoredBlocks(manager, clearedMask | pendingMask);
+    if (r)
+        return r;
     // Bits without a field (a damaged mask) are not carried into the new block.
     uint32_t newMask = ((fieldMask & ~clearedMask) | pendingMask) & AllFieldBits();
     uint32_t values = 0;
@@ -493,6 +576,8 @@ DBRESULT CRecordDescriptor::FreeRecord(IStreamManager* manager) {
     if (!manager)
         return DBE_INVALID_ARGUMENT;
     DBRESULT r = EnsureValues(manager);
+    if (!r)
+        r = CheckStoredBlocks(manager, fieldMask);
     if (r)
         return r;
     if (fieldMask != 0) {

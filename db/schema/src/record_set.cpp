@@ -32,8 +32,10 @@ int32_t ClampPosition(int64_t p) {
 
 CRecordSetImplementation::CRecordSetImplementation(CTableDescriptor* table_,
                                                    CDataBaseDescriptor* dataBaseDescriptor_,
-                                                   IStreamManager* streamManager_)
-    : streamManager(streamManager_), dataBaseDescriptor(dataBaseDescriptor_), table(table_) {}
+                                                   IStreamManager* streamManager_,
+                                                   uint32_t* openBlobStreams_)
+    : streamManager(streamManager_), dataBaseDescriptor(dataBaseDescriptor_), table(table_),
+      openBlobStreams(openBlobStreams_) {}
 
 CRecordSetImplementation::~CRecordSetImplementation() = default;
 
@@ -260,6 +262,13 @@ DBRESULT CRecordSetImplementation::Update() {
     DBRESULT r = streamManager->OpenForWrite();
     if (r)
         return r;
+    // The table block and the last record are written through addresses read from the file:
+    // nothing is written unless both lie in the data.
+    r = CheckTableBlock();
+    if (!r && record.IsNew() && table->GetLastRecord() != 0)
+        r = CheckStoredBlock(streamManager, table->GetLastRecord(), kRecordBlockSize);
+    if (r)
+        return r;
     uint32_t now = CurrentTime();
     if (record.IsNew()) {
         uint32_t address = 0;
@@ -349,12 +358,20 @@ DBRESULT CRecordSetImplementation::Delete() {
     r = streamManager->ReadU32(address, &next);
     if (r)
         return r;
-    // Everything FreeRecord needs is read before anything is changed.
+    // Everything FreeRecord needs is read, and every block written through or freed is
+    // checked, before anything is changed.
     if (!record.ValuesLoaded()) {
         r = record.LoadValues(streamManager);
         if (r)
             return r;
     }
+    r = CheckTableBlock();
+    if (!r && prev != 0)
+        r = CheckStoredBlock(streamManager, prev, kRecordBlockSize);
+    if (!r)
+        r = record.CheckStoredBlocks(streamManager, record.FieldMask());
+    if (r)
+        return r;
     if (prev != 0) {
         r = streamManager->WriteU32(prev, next);
         if (r)
@@ -380,6 +397,10 @@ DBRESULT CRecordSetImplementation::Delete() {
     table->SetModificationTime(streamManager, now);
     dataBaseDescriptor->TouchModificationTime(streamManager, now, 0);
     return record.FreeRecord(streamManager);
+}
+
+DBRESULT CRecordSetImplementation::CheckTableBlock() {
+    return CheckStoredBlock(streamManager, table->GetBlockAddress(), CTableDescriptor::kBlockSize);
 }
 
 DBRESULT CRecordSetImplementation::Reserved() {
@@ -416,7 +437,7 @@ DBRESULT CRecordSetImplementation::CreateBlobWriteByIndex(uint16_t field, uint32
     DBRESULT r = streamManager->OpenForWrite();
     if (r)
         return r;
-    return record.CreateBlobWrite(streamManager, field, size, out);
+    return record.CreateBlobWrite(streamManager, field, size, out, openBlobStreams);
 }
 
 uint32_t CRecordSetImplementation::GetFieldCount() {

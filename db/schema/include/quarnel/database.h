@@ -55,7 +55,9 @@ struct IDataBase {
     // copied creates no file; any read failure of this database fails the copy.
     virtual DBRESULT CopyDataBase(const char16_t* directory, const char16_t* newFileName) = 0;
     // Closes the files and deletes the object, also when the file layer reports a failure
-    // writing the trailer, which is then returned.
+    // writing the trailer, which is then returned. While a BLOB write stream of one of its
+    // record sets is still open, nothing is closed: DBE_APPEND_BUSY, and the database stays
+    // open and usable (release the stream, then Close again).
     virtual DBRESULT Close() = 0;
     // The storage and the file name given at opening; either out may be null.
     virtual DBRESULT GetStorage(IDBStorage** storage, const char16_t** fileName) = 0;

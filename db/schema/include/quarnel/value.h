@@ -181,4 +181,12 @@ class StreamHolder {
 // Bytes of file data from address to the end of the data (0 when none can be read).
 uint32_t ReachableData(IStreamManager* manager, uint32_t address);
 
+// Blocks lie past the database header, the file's first 100 bytes.
+constexpr uint32_t kFirstBlockAddress = 100;
+// A block that a change writes through or frees at an address read from the file: 0 when
+// [address, address + size) lies past the header and inside the file's data, else
+// DBE_NOT_FOUND (a damaged file), so that nothing is written through it and the file
+// never grows by such a write.
+DBRESULT CheckStoredBlock(IStreamManager* manager, uint32_t address, uint32_t size);
+
 #endif  // QUARNEL_VALUE_H
