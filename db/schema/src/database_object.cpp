@@ -330,8 +330,12 @@ DBRESULT CDataBaseImplementation::CopyDataBase(const char16_t* directory,
         r = DBE_INVALID_ARGUMENT;
     } else {
         r = CopySchema(storage, newFileName);
-        if (!r)
+        if (!r) {
             r = CopyContents(storage, newFileName);
+            // A copy that failed part way is no copy: the new file goes.
+            if (r)
+                storage->DeleteFile(newFileName);
+        }
     }
     if (directoryStorage) {
         DBRESULT released = ReleaseStorage(directoryStorage);

@@ -318,9 +318,14 @@ DBRESULT CRecordDescriptor::SetValue(IStreamManager* manager, uint16_t field, co
         if (fieldMask & bit)
             clearedMask |= bit;
     } else {
+        const uint32_t size = value->StoredBlockSize();
         DBRESULT r = value->Store(manager, &entry);
-        if (r)
+        if (r) {
+            // A value block that was made but not filled goes back to the heap.
+            if (entry != 0 && size != 0)
+                manager->FreeBlock(entry, size);
             return r;
+        }
     }
     DropPending(manager, field);
     if (type != VALUE_EMPTY) {
@@ -420,32 +425,44 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
         return DBE_INVALID_ARGUMENT;
     *address = 0;
     uint32_t values = 0;
+    uint32_t record = 0;
+    // A failure gives back the blocks made so far, latest first; the edit goes on.
+    auto giveBack = [&](DBRESULT r) {
+        if (record != 0)
+            manager->FreeBlock(record, kRecordBlockSize);
+        if (values != 0)
+            manager->FreeBlock(values, 4 * CountBits(pendingMask));
+        return r;
+    };
     if (pendingMask) {
         StreamHolder window;
         DBRESULT r =
             manager->CreateStream(4 * CountBits(pendingMask), &values, window.WriteTarget());
-        if (r)
+        if (r) {
+            values = 0;
             return r;
+        }
         for (uint32_t i = 0; i < fieldCount; ++i) {
             if (!(pendingMask & (1u << i)))
                 continue;
             r = window.WriteU32(newValues[i]);
             if (r)
-                return r;
+                return giveBack(r);
         }
     }
-    uint32_t record = 0;
     uint32_t now = CurrentTime();
     {
         StreamHolder window;
         DBRESULT r = manager->CreateStream(kRecordBlockSize, &record, window.WriteTarget());
-        if (r)
-            return r;
+        if (r) {
+            record = 0;
+            return giveBack(r);
+        }
         const uint32_t words[5] = {0, recordId, now, values, pendingMask};
         for (uint32_t w : words) {
             r = window.WriteU32(w);
             if (r)
-                return r;
+                return giveBack(r);
         }
     }
     recordAddress = record;
@@ -508,21 +525,31 @@ DBRESULT CRecordDescriptor::RewriteRecord(IStreamManager* manager) {
             if (!(newMask & bit))
                 continue;
             r = window.WriteU32((pendingMask & bit) ? newValues[i] : storedValues[i]);
-            if (r)
+            if (r) {
+                manager->FreeBlock(values, 4 * CountBits(newMask));
                 return r;
+            }
         }
     }
     uint32_t now = CurrentTime();
     {
+        // Time, values block and mask change together, in one write, so they always agree.
         StreamHolder window;
         r = manager->OpenWrite(recordAddress + 8, 12, window.WriteTarget());
-        if (r)
+        if (!r) {
+            const bool swapped = window.IsSwapped();
+            const uint32_t words[3] = {now, values, newMask};
+            uint8_t bytes[12];
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t w = swapped ? SwapBytes32(words[k]) : words[k];
+                memcpy(bytes + 4 * k, &w, 4);
+            }
+            r = window.Write(bytes, sizeof(bytes));
+        }
+        if (r) {
+            if (values != 0)
+                manager->FreeBlock(values, 4 * CountBits(newMask));
             return r;
-        const uint32_t words[3] = {now, values, newMask};
-        for (uint32_t w : words) {
-            r = window.WriteU32(w);
-            if (r)
-                return r;
         }
     }
     // The new record is in the file: only now is the old storage given back.

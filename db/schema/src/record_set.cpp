@@ -275,23 +275,13 @@ DBRESULT CRecordSetImplementation::Update() {
         r = record.WriteNewRecord(streamManager, &address);
         if (r)
             return r;
-        uint32_t last = table->GetLastRecord();
-        if (last != 0) {
-            r = streamManager->WriteU32(last, address);
-            if (r)
-                return r;
-        }
-        table->SetLastRecord(address);
-        table->SetRowCount(table->GetRowCount() + 1);
-        if (table->GetFirstRecord() == 0) {
-            table->SetFirstRecord(address);
-            r = table->WriteFirstRecord(streamManager);
-            if (r)
-                return r;
-        }
-        r = table->WriteCounters(streamManager);
-        if (r)
+        r = LinkNewRecord(address);
+        if (r) {
+            // Nothing names the new record: its blocks go back and the buffer is empty.
+            record.FreeRecord(streamManager);
+            position = -1;
             return r;
+        }
         r = table->SetModificationTime(streamManager, now);
         DBRESULT touched = dataBaseDescriptor->TouchModificationTime(streamManager, now, 0);
         if (!r)
@@ -372,6 +362,12 @@ DBRESULT CRecordSetImplementation::Delete() {
         r = record.CheckStoredBlocks(streamManager, record.FieldMask());
     if (r)
         return r;
+    // The record leaves the list through the previous record's next word (or the table's
+    // first record), then the table's counters are written. A failure takes back what was
+    // written: the file stays as it was, and the record's blocks stay allocated while
+    // anything may still name it.
+    const uint32_t first = table->GetFirstRecord(), last = table->GetLastRecord();
+    const uint32_t rows = table->GetRowCount();
     if (prev != 0) {
         r = streamManager->WriteU32(prev, next);
         if (r)
@@ -381,22 +377,46 @@ DBRESULT CRecordSetImplementation::Delete() {
         table->SetFirstRecord(next);
     if (next == 0)
         table->SetLastRecord(prev);
-    if (table->GetRowCount() > 0)
-        table->SetRowCount(table->GetRowCount() - 1);
+    if (rows > 0)
+        table->SetRowCount(rows - 1);
+    r = table->WriteListWords(streamManager, prev == 0);
+    if (r) {
+        table->SetFirstRecord(first);
+        table->SetLastRecord(last);
+        table->SetRowCount(rows);
+        if (prev != 0)
+            streamManager->WriteU32(prev, address);
+        return r;
+    }
     position = -1;
     rowIndex->RemoveAt(pos);
     uint32_t now = CurrentTime();
-    r = DB_OK;
-    if (prev == 0)
-        r = table->WriteFirstRecord(streamManager);
-    if (!r)
-        r = table->WriteCounters(streamManager);
-    // While the table block may still name the record, its blocks stay allocated.
-    if (r)
-        return r;
     table->SetModificationTime(streamManager, now);
     dataBaseDescriptor->TouchModificationTime(streamManager, now, 0);
     return record.FreeRecord(streamManager);
+}
+
+DBRESULT CRecordSetImplementation::LinkNewRecord(uint32_t address) {
+    const uint32_t first = table->GetFirstRecord(), last = table->GetLastRecord();
+    const uint32_t rows = table->GetRowCount();
+    if (last != 0) {
+        DBRESULT r = streamManager->WriteU32(last, address);
+        if (r)
+            return r;
+    }
+    table->SetLastRecord(address);
+    table->SetRowCount(rows + 1);
+    if (first == 0)
+        table->SetFirstRecord(address);
+    DBRESULT r = table->WriteListWords(streamManager, first == 0);
+    if (r) {
+        table->SetFirstRecord(first);
+        table->SetLastRecord(last);
+        table->SetRowCount(rows);
+        if (last != 0)
+            streamManager->WriteU32(last, 0);
+    }
+    return r;
 }
 
 DBRESULT CRecordSetImplementation::CheckTableBlock() {

@@ -65,6 +65,10 @@ private:
     DBRESULT Load(uint32_t address, int64_t newPosition);
     // The table block, written at every change: it must lie in the data (DBE_NOT_FOUND).
     DBRESULT CheckTableBlock();
+    // Links the record written at address at the end of the table's list: the last record's
+    // next word, then the table's list words. A failure leaves the file as it was, unless
+    // taking back the first write fails too.
+    DBRESULT LinkNewRecord(uint32_t address);
 
     IStreamManager* streamManager;
     CDataBaseDescriptor* dataBaseDescriptor;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "quarnel/manager_seam.h"
 #include "seek.h"
 #include "stream_windows.h"
 
@@ -32,7 +33,13 @@ uint32_t UsableSize(const FreeBlockEntry& e) {
 
 uint64_t EndOf(const FreeBlockEntry& e) { return static_cast<uint64_t>(e.offset) + e.size; }
 
+StreamManagerSeam g_seam = {nullptr, nullptr, nullptr};
+
 }  // namespace
+
+void SetStreamManagerSeam(const StreamManagerSeam* seam) {
+  g_seam = seam ? *seam : StreamManagerSeam{nullptr, nullptr, nullptr};
+}
 
 // ---- free list array ----
 
@@ -132,12 +139,13 @@ DBRESULT CreateStreamManager(IDBStorage* storage, const char16_t* name, IStreamM
     delete manager;
     return r;
   }
-  *out = manager;
+  *out = g_seam.wrap ? g_seam.wrap(manager, g_seam.context) : manager;
   return DB_OK;
 }
 
 DBRESULT ReleaseStreamManager(IStreamManager* manager) {
   if (!manager) return DB_OK;
+  if (g_seam.unwrap) manager = g_seam.unwrap(manager, g_seam.context);
   CStreamManagerImplementation* m = static_cast<CStreamManagerImplementation*>(manager);
   DBRESULT r = m->Shutdown();
   delete m;

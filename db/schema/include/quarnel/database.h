@@ -52,7 +52,8 @@ struct IDataBase {
     // one through this database's storage), with the same name, id, tables, fields,
     // attributes and records (ids renumbered from 1, non-BLOB values stored explicitly).
     // A copy onto this database's own file is DBE_INVALID_ARGUMENT; a schema that cannot be
-    // copied creates no file; any read failure of this database fails the copy.
+    // copied creates no file; any read failure of this database fails the copy, and a copy
+    // that fails leaves no new file.
     virtual DBRESULT CopyDataBase(const char16_t* directory, const char16_t* newFileName) = 0;
     // Closes the files and deletes the object, also when the file layer reports a failure
     // writing the trailer, which is then returned. While a BLOB write stream of one of its
