@@ -1,4 +1,5 @@
 #include "database_object.h"
+#include "schema_internal.h"
 
 #include <new>
 #include <string>

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "quarnel/descriptors.h"
+#include "schema_internal.h"
 
 // ---------------------------------------------------------------------------------------
 // CFieldDescriptor

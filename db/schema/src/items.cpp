@@ -4,6 +4,7 @@
 #include <new>
 
 #include "quarnel/items.h"
+#include "schema_internal.h"
 
 void ItemPointerArray::Clear() {
   for (int32_t i = GetCount() - 1; i >= 0; --i) delete GetAt(i);

@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "quarnel/storage.h"
+#include "schema_internal.h"
 #include "quarnel/descriptors.h"
 
 // Bytes of a record block.

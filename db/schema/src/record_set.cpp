@@ -1,4 +1,5 @@
 #include "record_set.h"
+#include "schema_internal.h"
 
 #include <new>
 

@@ -1,4 +1,5 @@
 #include "schema_testing.h"
+#include "schema_internal.h"
 
 #include <string.h>
 

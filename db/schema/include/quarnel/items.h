@@ -13,6 +13,9 @@
 #include "quarnel/storage.h"
 #include "quarnel/value.h"
 
+// One stream window for one block operation (inside the library).
+class StreamHolder;
+
 // Base of the schema items (attribute, field, table).
 class Quarnel_Item {
  public:
