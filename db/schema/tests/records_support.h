@@ -1,6 +1,6 @@
 // Test support for the record layer: temporary folders, raw file bytes, small schemas, the
-// route file as the application writes it, a reference CRC, a converter to the other byte
-// order, and a stream manager that forwards to a real one and fails chosen operations.
+// route file as the application writes it, through the database test kit (raw bytes, the
+// reference CRC, the file reader and converter, the fault injector).
 #ifndef QUARNEL_RECORDS_SUPPORT_H
 #define QUARNEL_RECORDS_SUPPORT_H
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dbtest/bytes.h"
+#include "dbtest/fault_injector.h"
 #include "dbtest/file_layout.h"
 #include "quarnel/database.h"
 #include "quarnel/schema.h"
@@ -75,44 +76,6 @@ inline Bytes SwapSchemaFile(const Bytes& file) { return dbtest::ConvertByteOrder
 inline std::vector<FreeBlockEntry> TrailerEntries(const Bytes& file) {
     return dbtest::CheckTrailer(file, IsBigEndianFile(file)).entries;
 }
-
-// A stream manager that forwards to a real one; a hook may fail an operation first.
-class ForwardingManager : public IStreamManager {
-public:
-    // op is the operation's name ("WriteU32", "FreeBlock", ...); a non-zero result fails it.
-    using Hook = std::function<DBRESULT(const char* op, uint32_t address)>;
-
-    explicit ForwardingManager(IStreamManager* inner) : inner_(inner) {}
-    virtual ~ForwardingManager() = default;
-    void SetHook(Hook hook) { hook_ = std::move(hook); }
-    int Count(const std::string& op) const;
-
-    DBRESULT OpenForRead() override;
-    DBRESULT OpenForWrite() override;
-    DBRESULT SetFlags(uint32_t flags) override;
-    DBRESULT Close() override;
-    DBRESULT DeleteFile() override;
-    DBRESULT GetStorage(IDBStorage** storage, const char16_t** name) override;
-    DBRESULT CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
-    DBRESULT CreateCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
-    DBRESULT OpenRead(uint32_t address, uint32_t length, IReadStream** stream) override;
-    DBRESULT FreeBlock(uint32_t address, uint32_t size) override;
-    DBRESULT OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) override;
-    DBRESULT ReadU16(uint32_t address, uint16_t* value) override;
-    DBRESULT ReadU32(uint32_t address, uint32_t* value) override;
-    DBRESULT ReadBytes(uint32_t address, uint32_t count, void* buffer) override;
-    DBRESULT WriteU16(uint32_t address, uint16_t value) override;
-    DBRESULT WriteU32(uint32_t address, uint32_t value) override;
-    DBRESULT WriteBytes(uint32_t address, uint32_t count, const void* buffer) override;
-    DBRESULT GetMemoryManager(IMemoryManager** out) override;
-
-private:
-    DBRESULT Fault(const char* op, uint32_t address);
-
-    IStreamManager* inner_;
-    Hook hook_;
-    std::vector<std::string> calls_;
-};
 
 // A temporary folder with a storage that takes full paths; databases opened through the
 // fixture are closed at the end of the test.

@@ -150,128 +150,116 @@ private:
     FaultInjector* injector_;
 };
 
-// A stream manager that forwards to the one the library made.
-class FaultyManager final : public IStreamManager {
-public:
-    FaultyManager(IStreamManager* inner, FaultInjector* injector)
-        : inner_(inner), injector_(injector) {}
-    IStreamManager* Inner() const { return inner_; }
-
-    DBRESULT OpenForRead() override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kOpenForRead))
-            return e;
-        return inner_->OpenForRead();
-    }
-    DBRESULT OpenForWrite() override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kOpenForWrite))
-            return e;
-        return inner_->OpenForWrite();
-    }
-    DBRESULT SetFlags(uint32_t flags) override { return inner_->SetFlags(flags); }
-    DBRESULT Close() override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kClose))
-            return e;
-        return inner_->Close();
-    }
-    DBRESULT DeleteFile() override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kDeleteFile))
-            return e;
-        return inner_->DeleteFile();
-    }
-    DBRESULT GetStorage(IDBStorage** storage, const char16_t** name) override {
-        return inner_->GetStorage(storage, name);
-    }
-    DBRESULT CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kCreateStream))
-            return e;
-        return Wrap(inner_->CreateStream(size, address, stream), stream);
-    }
-    DBRESULT CreateCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kCreateCRCStream))
-            return e;
-        return Wrap(inner_->CreateCRCStream(size, address, stream), stream);
-    }
-    DBRESULT OpenRead(uint32_t address, uint32_t length, IReadStream** stream) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kOpenRead))
-            return e;
-        DBRESULT r = inner_->OpenRead(address, length, stream);
-        if (r == DB_OK && stream && *stream) {
-            IReadStream* wrapped = new FaultyReadWindow(*stream, injector_);
-            *stream = wrapped;
-        }
-        return r;
-    }
-    DBRESULT FreeBlock(uint32_t address, uint32_t size) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kFreeBlock))
-            return e;
-        return inner_->FreeBlock(address, size);
-    }
-    DBRESULT OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kOpenWrite))
-            return e;
-        return Wrap(inner_->OpenWrite(address, length, stream), stream);
-    }
-    DBRESULT ReadU16(uint32_t address, uint16_t* value) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kReadU16))
-            return e;
-        return inner_->ReadU16(address, value);
-    }
-    DBRESULT ReadU32(uint32_t address, uint32_t* value) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kReadU32))
-            return e;
-        return inner_->ReadU32(address, value);
-    }
-    DBRESULT ReadBytes(uint32_t address, uint32_t count, void* buffer) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kReadBytes))
-            return e;
-        return inner_->ReadBytes(address, count, buffer);
-    }
-    DBRESULT WriteU16(uint32_t address, uint16_t value) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kWriteU16))
-            return e;
-        return inner_->WriteU16(address, value);
-    }
-    DBRESULT WriteU32(uint32_t address, uint32_t value) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kWriteU32))
-            return e;
-        return inner_->WriteU32(address, value);
-    }
-    DBRESULT WriteBytes(uint32_t address, uint32_t count, const void* buffer) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kWriteBytes))
-            return e;
-        return inner_->WriteBytes(address, count, buffer);
-    }
-    DBRESULT GetMemoryManager(IMemoryManager** out) override {
-        if (DBRESULT e = injector_->Check(ManagerOp::kGetMemoryManager))
-            return e;
-        return inner_->GetMemoryManager(out);
-    }
-
-private:
-    DBRESULT Wrap(DBRESULT r, IWriteStream** stream) {
-        if (r == DB_OK && stream && *stream) {
-            IWriteStream* wrapped = new FaultyWriteWindow(*stream, injector_);
-            *stream = wrapped;
-        }
-        return r;
-    }
-
-    IStreamManager* inner_;
-    FaultInjector* injector_;
-};
-
 IStreamManager* WrapManager(IStreamManager* made, void* context) {
-    return new FaultyManager(made, static_cast<FaultInjector*>(context));
+    return new FaultingManager(made, static_cast<FaultInjector*>(context));
 }
 
 IStreamManager* UnwrapManager(IStreamManager* handedOut, void*) {
-    FaultyManager* wrapper = static_cast<FaultyManager*>(handedOut);
+    FaultingManager* wrapper = static_cast<FaultingManager*>(handedOut);
     IStreamManager* made = wrapper->Inner();
     delete wrapper;
     return made;
 }
 
 } // namespace
+
+DBRESULT FaultingManager::OpenForRead() {
+    if (DBRESULT e = injector_->Check(ManagerOp::kOpenForRead))
+        return e;
+    return inner_->OpenForRead();
+}
+DBRESULT FaultingManager::OpenForWrite() {
+    if (DBRESULT e = injector_->Check(ManagerOp::kOpenForWrite))
+        return e;
+    return inner_->OpenForWrite();
+}
+DBRESULT FaultingManager::SetFlags(uint32_t flags) { return inner_->SetFlags(flags); }
+DBRESULT FaultingManager::Close() {
+    if (DBRESULT e = injector_->Check(ManagerOp::kClose))
+        return e;
+    return inner_->Close();
+}
+DBRESULT FaultingManager::DeleteFile() {
+    if (DBRESULT e = injector_->Check(ManagerOp::kDeleteFile))
+        return e;
+    return inner_->DeleteFile();
+}
+DBRESULT FaultingManager::GetStorage(IDBStorage** storage, const char16_t** name) {
+    return inner_->GetStorage(storage, name);
+}
+DBRESULT FaultingManager::CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kCreateStream, size))
+        return e;
+    return Wrap(inner_->CreateStream(size, address, stream), stream);
+}
+DBRESULT FaultingManager::CreateCRCStream(uint32_t size, uint32_t* address,
+                                          IWriteStream** stream) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kCreateCRCStream, size))
+        return e;
+    return Wrap(inner_->CreateCRCStream(size, address, stream), stream);
+}
+DBRESULT FaultingManager::OpenRead(uint32_t address, uint32_t length, IReadStream** stream) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kOpenRead, address))
+        return e;
+    DBRESULT r = inner_->OpenRead(address, length, stream);
+    if (r == DB_OK && stream && *stream) {
+        IReadStream* wrapped = new FaultyReadWindow(*stream, injector_);
+        *stream = wrapped;
+    }
+    return r;
+}
+DBRESULT FaultingManager::FreeBlock(uint32_t address, uint32_t size) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kFreeBlock, address))
+        return e;
+    return inner_->FreeBlock(address, size);
+}
+DBRESULT FaultingManager::OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kOpenWrite, address))
+        return e;
+    return Wrap(inner_->OpenWrite(address, length, stream), stream);
+}
+DBRESULT FaultingManager::ReadU16(uint32_t address, uint16_t* value) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kReadU16, address))
+        return e;
+    return inner_->ReadU16(address, value);
+}
+DBRESULT FaultingManager::ReadU32(uint32_t address, uint32_t* value) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kReadU32, address))
+        return e;
+    return inner_->ReadU32(address, value);
+}
+DBRESULT FaultingManager::ReadBytes(uint32_t address, uint32_t count, void* buffer) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kReadBytes, address))
+        return e;
+    return inner_->ReadBytes(address, count, buffer);
+}
+DBRESULT FaultingManager::WriteU16(uint32_t address, uint16_t value) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kWriteU16, address))
+        return e;
+    return inner_->WriteU16(address, value);
+}
+DBRESULT FaultingManager::WriteU32(uint32_t address, uint32_t value) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kWriteU32, address))
+        return e;
+    return inner_->WriteU32(address, value);
+}
+DBRESULT FaultingManager::WriteBytes(uint32_t address, uint32_t count, const void* buffer) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kWriteBytes, address))
+        return e;
+    return inner_->WriteBytes(address, count, buffer);
+}
+DBRESULT FaultingManager::GetMemoryManager(IMemoryManager** out) {
+    if (DBRESULT e = injector_->Check(ManagerOp::kGetMemoryManager))
+        return e;
+    return inner_->GetMemoryManager(out);
+}
+DBRESULT FaultingManager::Wrap(DBRESULT r, IWriteStream** stream) {
+    if (r == DB_OK && stream && *stream) {
+        IWriteStream* wrapped = new FaultyWriteWindow(*stream, injector_);
+        *stream = wrapped;
+    }
+    return r;
+}
 
 const char* ManagerOpName(ManagerOp op) {
     static const char* const names[] = {
@@ -282,12 +270,17 @@ const char* ManagerOpName(ManagerOp op) {
     return names[static_cast<int>(op)];
 }
 
-FaultInjector::FaultInjector() {
-    const StreamManagerSeam seam = {WrapManager, UnwrapManager, this};
-    SetStreamManagerSeam(&seam);
+FaultInjector::FaultInjector(bool seam) : seam_(seam) {
+    if (!seam_)
+        return;
+    const StreamManagerSeam set = {WrapManager, UnwrapManager, this};
+    SetStreamManagerSeam(&set);
 }
 
-FaultInjector::~FaultInjector() { SetStreamManagerSeam(nullptr); }
+FaultInjector::~FaultInjector() {
+    if (seam_)
+        SetStreamManagerSeam(nullptr);
+}
 
 void FaultInjector::FailNth(uint32_t n, bool fromThenOn, ManagerOp op, DBRESULT error) {
     Reset();
@@ -304,6 +297,8 @@ void FaultInjector::Reset() {
     calls_ = 0;
     failures_ = 0;
     firstCall_ = 0;
+    for (uint32_t& n : counts_)
+        n = 0;
 }
 
 std::string FaultInjector::FirstFailure() const {
@@ -312,12 +307,13 @@ std::string FaultInjector::FirstFailure() const {
     return std::string(ManagerOpName(firstOp_)) + " (call " + std::to_string(firstCall_) + ")";
 }
 
-DBRESULT FaultInjector::Check(ManagerOp op) {
+DBRESULT FaultInjector::Check(ManagerOp op, uint32_t address) {
+    ++counts_[static_cast<int>(op)];
     if (op_ != ManagerOp::kAny && op != op_)
-        return DB_OK;
+        return hook_ ? hook_(op, address) : DB_OK;
     const uint32_t call = ++calls_;
     if (nth_ == 0 || call < nth_ || (call > nth_ && !fromThenOn_))
-        return DB_OK;
+        return hook_ ? hook_(op, address) : DB_OK;
     if (failures_++ == 0) {
         firstOp_ = op;
         firstCall_ = call;

@@ -42,8 +42,11 @@ const char* ManagerOpName(ManagerOp op);
 
 class FaultInjector {
 public:
-    FaultInjector();  // sets the seam
-    ~FaultInjector(); // removes it; every wrapped manager must be released before
+    // With seam set, every manager the library makes is wrapped while the injector lives
+    // (every wrapped manager must be released before it ends); without, only managers
+    // wrapped by hand (FaultingManager) ask it.
+    explicit FaultInjector(bool seam = true);
+    ~FaultInjector();
     FaultInjector(const FaultInjector&) = delete;
     FaultInjector& operator=(const FaultInjector&) = delete;
 
@@ -53,16 +56,26 @@ public:
                  DBRESULT error = 112);
     // No plan; counts start again.
     void Reset();
+    // Asked before each call (after the plan) with the call's kind and its address (0 for
+    // calls without one); a non-zero answer fails the call.
+    void SetHook(std::function<DBRESULT(ManagerOp op, uint32_t address)> hook) {
+        hook_ = std::move(hook);
+    }
 
     uint32_t Calls() const { return calls_; }
+    // Calls of one kind since the last Reset, failed ones included.
+    uint32_t Count(ManagerOp op) const { return counts_[static_cast<int>(op)]; }
     uint32_t Failures() const { return failures_; }
     // The kind of the first call that failed, and its number, for messages.
     std::string FirstFailure() const;
 
     // For the wrappers: counts a call and answers its injected failure, or 0.
-    DBRESULT Check(ManagerOp op);
+    DBRESULT Check(ManagerOp op, uint32_t address = 0);
 
 private:
+    bool seam_;
+    std::function<DBRESULT(ManagerOp, uint32_t)> hook_;
+    uint32_t counts_[static_cast<int>(ManagerOp::kAny) + 1] = {};
     ManagerOp op_ = ManagerOp::kAny;
     uint32_t nth_ = 0;
     bool fromThenOn_ = false;
@@ -71,6 +84,41 @@ private:
     uint32_t failures_ = 0;
     ManagerOp firstOp_ = ManagerOp::kAny;
     uint32_t firstCall_ = 0;
+};
+
+// A stream manager that forwards to inner, asking the injector before each call, and wraps
+// the windows it hands out. Made by the seam, or by hand around a manager of a test.
+class FaultingManager final : public IStreamManager {
+public:
+    FaultingManager(IStreamManager* inner, FaultInjector* injector)
+        : inner_(inner), injector_(injector) {}
+    virtual ~FaultingManager() = default;
+    IStreamManager* Inner() const { return inner_; }
+
+    DBRESULT OpenForRead() override;
+    DBRESULT OpenForWrite() override;
+    DBRESULT SetFlags(uint32_t flags) override;
+    DBRESULT Close() override;
+    DBRESULT DeleteFile() override;
+    DBRESULT GetStorage(IDBStorage** storage, const char16_t** name) override;
+    DBRESULT CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
+    DBRESULT CreateCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
+    DBRESULT OpenRead(uint32_t address, uint32_t length, IReadStream** stream) override;
+    DBRESULT FreeBlock(uint32_t address, uint32_t size) override;
+    DBRESULT OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) override;
+    DBRESULT ReadU16(uint32_t address, uint16_t* value) override;
+    DBRESULT ReadU32(uint32_t address, uint32_t* value) override;
+    DBRESULT ReadBytes(uint32_t address, uint32_t count, void* buffer) override;
+    DBRESULT WriteU16(uint32_t address, uint16_t value) override;
+    DBRESULT WriteU32(uint32_t address, uint32_t value) override;
+    DBRESULT WriteBytes(uint32_t address, uint32_t count, const void* buffer) override;
+    DBRESULT GetMemoryManager(IMemoryManager** out) override;
+
+private:
+    DBRESULT Wrap(DBRESULT r, IWriteStream** stream);
+
+    IStreamManager* inner_;
+    FaultInjector* injector_;
 };
 
 // What a fault sweep runs and checks.
