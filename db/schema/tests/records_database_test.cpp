@@ -421,6 +421,52 @@ TEST_F(DataBaseTest, CopyReportsReadFailures) {
 }
 
 
+// The kit's reader of raw files against the library: a database with every value type,
+// attributes, BLOBs and a deleted record has every byte in a block or a free entry, and converted
+// to the other byte order (records included) it opens with the same rows and attributes.
+TEST_F(DataBaseTest, WholeFileByteOrderConversionKeepsEverything) {
+    MakeSource();
+    const Bytes source = Read(u"src");
+    EXPECT_EQ(dbtest::CheckBlocksAndFreeList(source), "");
+    const Bytes converted = dbtest::ConvertByteOrder(source);
+    EXPECT_NE(IsBigEndianFile(converted), IsBigEndianFile(source));
+    EXPECT_EQ(dbtest::CheckBlocksAndFreeList(converted), "");
+    EXPECT_TRUE(dbtest::ConvertByteOrder(converted) == source);
+    Write(u"converted", converted);
+
+    IDataBase* a = Open(u"src");
+    IDataBase* b = Open(u"converted");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (uint32_t t = 0; t < 2; ++t) {
+        IRecordSet* x = Set(a, t);
+        IRecordSet* y = Set(b, t);
+        EXPECT_EQ(Rows(x), Rows(y)) << "table " << t;
+        EXPECT_FALSE(Rows(x).empty());
+        ReleaseSet(x);
+        ReleaseSet(y);
+    }
+    IAttributesCollection* first = nullptr;
+    IAttributesCollection* second = nullptr;
+    ASSERT_EQ(a->GetAttributes(&first), DB_OK);
+    ASSERT_EQ(b->GetAttributes(&second), DB_OK);
+    ASSERT_EQ(first->GetCount(), second->GetCount());
+    for (int32_t i = 0; i < first->GetCount(); ++i) {
+        CValue v, w;
+        ASSERT_EQ(first->GetValueByIndex(static_cast<uint32_t>(i), &v), DB_OK);
+        ASSERT_EQ(second->GetValueByIndex(static_cast<uint32_t>(i), &w), DB_OK);
+        EXPECT_EQ(v.GetType(), w.GetType());
+        if (v.GetType() == VALUE_INT32) {
+            EXPECT_EQ(v.GetInt32(), w.GetInt32());
+        }
+        if (v.GetType() == VALUE_WSTRING) {
+            EXPECT_EQ(std::u16string(v.GetWideString()), std::u16string(w.GetWideString()));
+        }
+    }
+    ASSERT_EQ(Close(a), DB_OK);
+    ASSERT_EQ(Close(b), DB_OK);
+}
+
 // ---------------------------------------------------------------------------------------
 // Changes through addresses read from a damaged file
 // ---------------------------------------------------------------------------------------
