@@ -1,4 +1,5 @@
 #include "database_object.h"
+#include "schema_internal.h"
 
 #include <new>
 #include <string>
@@ -206,7 +207,7 @@ DBRESULT CDataBaseImplementation::OpenRecordSet(uint32_t table, uint32_t, IRecor
     if (table >= static_cast<uint32_t>(descriptor->GetTableCount()))
         return DBE_INVALID_ARGUMENT;
     CRecordSetImplementation* set = new (std::nothrow) CRecordSetImplementation(
-        descriptor->GetTable(static_cast<int32_t>(table)), descriptor, dataFile);
+        descriptor->GetTable(static_cast<int32_t>(table)), descriptor, dataFile, &openBlobStreams);
     if (!set)
         return DBE_OUT_OF_MEMORY;
     DBRESULT r = set->Open();
@@ -273,7 +274,16 @@ DBRESULT CDataBaseImplementation::GetStorage(IDBStorage** storage, const char16_
 }
 
 DBRESULT CDataBaseImplementation::Close() {
-    DBRESULT r = CloseFiles();
+    // An open BLOB's length and CRC are written when its stream is released: closing now
+    // would lose them.
+    if (openBlobStreams != 0)
+        return DBE_APPEND_BUSY;
+    DBRESULT r = dataFile ? dataFile->Close() : DB_OK;
+    if (r == DBE_APPEND_BUSY)
+        return r;
+    DBRESULT closed = CloseFiles();
+    if (!r)
+        r = closed;
     delete this;
     return r;
 }
@@ -321,8 +331,12 @@ DBRESULT CDataBaseImplementation::CopyDataBase(const char16_t* directory,
         r = DBE_INVALID_ARGUMENT;
     } else {
         r = CopySchema(storage, newFileName);
-        if (!r)
+        if (!r) {
             r = CopyContents(storage, newFileName);
+            // A copy that failed part way is no copy: the new file goes.
+            if (r)
+                storage->DeleteFile(newFileName);
+        }
     }
     if (directoryStorage) {
         DBRESULT released = ReleaseStorage(directoryStorage);

@@ -69,6 +69,8 @@ private:
     uint32_t headerAddress = 0;
     CDataBaseDescriptor* descriptor = nullptr;
     IStreamManager* dataFile = nullptr;
+    // BLOB write streams of this database's record sets not yet released.
+    uint32_t openBlobStreams = 0;
     IStreamManager* companionFile = nullptr;
     CAttributesCollection attributes;
     uint8_t headerLoaded = 0;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "quarnel/descriptors.h"
+#include "schema_internal.h"
 
 // ---------------------------------------------------------------------------------------
 // CFieldDescriptor
@@ -198,6 +199,21 @@ DBRESULT CTableDescriptor::WriteCounters(IStreamManager* manager) {
   return r;
 }
 
+DBRESULT CTableDescriptor::WriteListWords(IStreamManager* manager, bool firstChanged) {
+  if (!manager) return DBE_INVALID_ARGUMENT;
+  if (blockAddress_ == 0) return DBE_WRONG_STATE;
+  uint32_t before[4];
+  for (uint32_t i = 0; i < 4; ++i) {
+    DBRESULT r = manager->ReadU32(blockAddress_ + 40 + 4 * i, &before[i]);
+    if (r) return r;
+  }
+  DBRESULT r = firstChanged ? WriteFirstRecord(manager) : DB_OK;
+  if (!r) r = WriteCounters(manager);
+  if (r)
+    for (uint32_t i = 0; i < 4; ++i) manager->WriteU32(blockAddress_ + 40 + 4 * i, before[i]);
+  return r;
+}
+
 DBRESULT CTableDescriptor::WriteFirstRecord(IStreamManager* manager) {
   if (!manager) return DBE_INVALID_ARGUMENT;
   if (blockAddress_ == 0) return DBE_WRONG_STATE;
@@ -366,8 +382,11 @@ DBRESULT CDataBaseDescriptor::CreateDataBaseFile(IDBStorage* storage, const char
     r = manager->Close();
     if (r == DB_OK) return ReleaseStreamManager(manager);
   }
-  manager->DeleteFile();
+  // The partly written file goes; when the manager cannot delete it, the storage does, once
+  // the manager has let go of it.
+  const DBRESULT removed = manager->DeleteFile();
   ReleaseStreamManager(manager);
+  if (removed != DB_OK && storage->Exists(file) == DB_OK) storage->DeleteFile(file);
   return r;
 }
 

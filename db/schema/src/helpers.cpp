@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "quarnel/value.h"
+#include "schema_internal.h"
 
 bool HostIsLittleEndian() {
   const uint16_t probe = 1;
@@ -36,13 +37,6 @@ uint32_t CurrentTime() { return static_cast<uint32_t>(static_cast<uint64_t>(time
 
 namespace {
 
-// Milliseconds of a monotonic clock, low 32 bits.
-uint32_t TickCount() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
 // Process-wide, started from the clock at the first id.
 uint32_t g_idCounter = 0;
 bool g_idCounterStarted = false;
@@ -57,7 +51,7 @@ void* GenerateDataBaseId(void* out) {
   }
   const uint32_t t = CurrentTime() + g_idCounter;
   ++g_idCounter;
-  const uint32_t k = TickCount();
+  const uint32_t k = QuarnelTickCount();
   const uint32_t a[4] = {
       t, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out)), k,
       static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&GenerateDataBaseId))};
@@ -222,4 +216,10 @@ uint32_t ReachableData(IStreamManager* manager, uint32_t address) {
   StreamHolder holder;
   if (manager->OpenRead(address, DB_LENGTH_TO_END, holder.ReadTarget()) != DB_OK) return 0;
   return holder.Reader() ? holder.Reader()->GetRemaining() : 0;
+}
+
+DBRESULT CheckStoredBlock(IStreamManager* manager, uint32_t address, uint32_t size) {
+  if (!manager) return DBE_INVALID_ARGUMENT;
+  if (address < kFirstBlockAddress || size > ReachableData(manager, address)) return DBE_NOT_FOUND;
+  return DB_OK;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "quarnel/items.h"
+#include "schema_internal.h"
 
 void ItemPointerArray::Clear() {
   for (int32_t i = GetCount() - 1; i >= 0; --i) delete GetAt(i);
@@ -127,15 +128,24 @@ DBRESULT CAttribute::Create(IStreamManager* manager, const char16_t* name, const
   return r;
 }
 
+DBRESULT CAttribute::CheckStoredBlocks(IStreamManager* manager) const {
+  DBRESULT r = CheckStoredBlock(manager, blockAddress_, kBlockSize);
+  // The value block's own length is checked when it is freed.
+  if (!r && value_ != 0 && type_ != VALUE_INT32 && value_ < kFirstBlockAddress) r = DBE_NOT_FOUND;
+  return r;
+}
+
 DBRESULT CAttribute::SetValue(IStreamManager* manager, const CValue* v) {
   if (!manager || !v) return DBE_INVALID_ARGUMENT;
   const uint16_t newType = v->GetType();
   if (!IsAttributeType(newType)) return DBE_UNSUPPORTED;
   if (blockAddress_ == 0) return DBE_WRONG_STATE;
+  DBRESULT r = CheckStoredBlocks(manager);
+  if (r) return r;
 
   const uint32_t valueSize = v->StoredBlockSize();
   uint32_t word = 0;
-  DBRESULT r = v->Store(manager, &word);
+  r = v->Store(manager, &word);
   if (r == DB_OK) {
     if (newType == type_) {
       r = manager->WriteU32(blockAddress_ + 40, word);
@@ -235,10 +245,14 @@ template <class Item>
 DBRESULT Quarnel_DynamicItemsCollection<Item>::AppendLinked(Item* item, uint32_t address) {
   if (!manager_) return DBE_WRONG_STATE;
   if (!item) return DBE_INVALID_ARGUMENT;
-  if (!items_.Append(item)) return DBE_OUT_OF_MEMORY;
+  // The last item's block comes from the file: its next word must lie in the data.
   const int32_t n = items_.GetCount();
-  const uint32_t word = n == 1 ? root_ : items_.GetAt(n - 2)->GetBlockAddress();
-  DBRESULT r = manager_->WriteU32(word, address);
+  DBRESULT r = n == 0 ? DB_OK : CheckStoredBlock(manager_, items_.GetAt(n - 1)->GetBlockAddress(),
+                                                 Item::kBlockSize);
+  if (r) return r;
+  if (!items_.Append(item)) return DBE_OUT_OF_MEMORY;
+  const uint32_t word = n == 0 ? root_ : items_.GetAt(n - 1)->GetBlockAddress();
+  r = manager_->WriteU32(word, address);
   if (r) items_.DropLast();
   return r;
 }
@@ -251,6 +265,10 @@ DBRESULT Quarnel_DynamicItemsCollection<Item>::RemoveAt(int32_t index) {
   if (index < 0 || index >= n) return DBE_INVALID_ARGUMENT;
   const uint32_t word = index == 0 ? root_ : items_.GetAt(index - 1)->GetBlockAddress();
   const uint32_t next = index + 1 < n ? items_.GetAt(index + 1)->GetBlockAddress() : 0;
+  // The previous item's block and the removed one (freed) come from the file.
+  if (index > 0) r = CheckStoredBlock(manager_, word, Item::kBlockSize);
+  if (!r) r = static_cast<Item*>(items_.GetAt(index))->CheckStoredBlocks(manager_);
+  if (r) return r;
   r = manager_->WriteU32(word, next);
   if (r) return r;
   Quarnel_Item* item = items_.GetAt(index);

@@ -3,12 +3,6 @@
 #include <new>
 #include <string.h>
 
-namespace {
-
-constexpr uint32_t kRecordBlockSize = 20;
-
-} // namespace
-
 uint32_t CountBits(uint32_t mask) {
     uint32_t n = 0;
     while (mask) {
@@ -324,9 +318,14 @@ DBRESULT CRecordDescriptor::SetValue(IStreamManager* manager, uint16_t field, co
         if (fieldMask & bit)
             clearedMask |= bit;
     } else {
+        const uint32_t size = value->StoredBlockSize();
         DBRESULT r = value->Store(manager, &entry);
-        if (r)
+        if (r) {
+            // A value block that was made but not filled goes back to the heap.
+            if (entry != 0 && size != 0)
+                manager->FreeBlock(entry, size);
             return r;
+        }
     }
     DropPending(manager, field);
     if (type != VALUE_EMPTY) {
@@ -336,8 +335,62 @@ DBRESULT CRecordDescriptor::SetValue(IStreamManager* manager, uint16_t field, co
     return DB_OK;
 }
 
+namespace {
+
+// The BLOB stream handed out: the manager's CRC window, counted while it is open. Released,
+// a block of fixed size keeps only what was written (the length stored): the rest goes back
+// to the heap, as freeing the value later frees only the stored length.
+class CBlobWriteStream final : public IWriteStream {
+public:
+    CBlobWriteStream(IWriteStream* window, IStreamManager* manager, uint32_t address,
+                     uint32_t reserved, uint32_t* openStreams)
+        : window_(window), manager_(manager), address_(address), reserved_(reserved),
+          openStreams_(openStreams) {
+        if (openStreams_)
+            ++*openStreams_;
+    }
+
+    DBRESULT QueryInterface(uint32_t ids, void** out) override {
+        if (!out)
+            return DBE_INVALID_ARGUMENT;
+        void* inner = nullptr;
+        DBRESULT r = window_->QueryInterface(ids, &inner);
+        *out = r ? nullptr : static_cast<IWriteStream*>(this);
+        return r;
+    }
+    DBRESULT Release() override {
+        DBRESULT r = window_->Release();
+        uint32_t length = 0;
+        if (!r && reserved_ > 8 && manager_->ReadU32(address_, &length) == DB_OK &&
+            length <= reserved_ - 8) {
+            uint32_t used = (length + 8 + 3) & ~3u;
+            if (used < reserved_)
+                manager_->FreeBlock(address_ + used, reserved_ - used);
+        }
+        if (openStreams_ && *openStreams_)
+            --*openStreams_;
+        delete this;
+        return r;
+    }
+    uint32_t GetFlags() override { return window_->GetFlags(); }
+    DBRESULT SetFlags(uint32_t flags) override { return window_->SetFlags(flags); }
+    DBRESULT Write(const void* buffer, uint32_t n) override { return window_->Write(buffer, n); }
+    DBRESULT PutByte(int32_t value) override { return window_->PutByte(value); }
+
+private:
+    ~CBlobWriteStream() = default;
+
+    IWriteStream* window_;
+    IStreamManager* manager_;
+    uint32_t address_;
+    uint32_t reserved_; // the block's size for a fixed size, 0 open-ended
+    uint32_t* openStreams_;
+};
+
+} // namespace
+
 DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t field, uint32_t size,
-                                            IWriteStream** out) {
+                                            IWriteStream** out, uint32_t* openStreams) {
     if (!editing)
         return DBE_WRONG_STATE;
     CFieldDescriptor* f = GetField(field);
@@ -348,6 +401,16 @@ DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t fi
     DBRESULT r = manager->CreateCRCStream(size, &address, &window);
     if (r)
         return r;
+    // CreateCRCStream accepted the size: 8 + size rounded up to 4 fits 32 bits.
+    const uint32_t reserved = size ? ((size + 3) & ~3u) + 8 : 0;
+    IWriteStream* stream = new (std::nothrow)
+        CBlobWriteStream(window, manager, address, reserved, openStreams);
+    if (!stream) {
+        window->Release();
+        manager->FreeBlock(address, reserved ? reserved : 8);
+        return DBE_OUT_OF_MEMORY;
+    }
+    window = stream;
     DropPending(manager, field);
     newValues[field] = address;
     pendingMask |= 1u << field;
@@ -362,32 +425,44 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
         return DBE_INVALID_ARGUMENT;
     *address = 0;
     uint32_t values = 0;
+    uint32_t record = 0;
+    // A failure gives back the blocks made so far, latest first; the edit goes on.
+    auto giveBack = [&](DBRESULT r) {
+        if (record != 0)
+            manager->FreeBlock(record, kRecordBlockSize);
+        if (values != 0)
+            manager->FreeBlock(values, 4 * CountBits(pendingMask));
+        return r;
+    };
     if (pendingMask) {
         StreamHolder window;
         DBRESULT r =
             manager->CreateStream(4 * CountBits(pendingMask), &values, window.WriteTarget());
-        if (r)
+        if (r) {
+            values = 0;
             return r;
+        }
         for (uint32_t i = 0; i < fieldCount; ++i) {
             if (!(pendingMask & (1u << i)))
                 continue;
             r = window.WriteU32(newValues[i]);
             if (r)
-                return r;
+                return giveBack(r);
         }
     }
-    uint32_t record = 0;
     uint32_t now = CurrentTime();
     {
         StreamHolder window;
         DBRESULT r = manager->CreateStream(kRecordBlockSize, &record, window.WriteTarget());
-        if (r)
-            return r;
+        if (r) {
+            record = 0;
+            return giveBack(r);
+        }
         const uint32_t words[5] = {0, recordId, now, values, pendingMask};
         for (uint32_t w : words) {
             r = window.WriteU32(w);
             if (r)
-                return r;
+                return giveBack(r);
         }
     }
     recordAddress = record;
@@ -395,6 +470,27 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
     EndEditAsStored(values, pendingMask, now);
     *address = record;
     return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::CheckStoredBlocks(IStreamManager* manager, uint32_t freed) {
+    if (recordAddress == 0)
+        return DBE_WRONG_STATE;
+    DBRESULT r = CheckStoredBlock(manager, recordAddress, kRecordBlockSize);
+    if (r || fieldMask == 0)
+        return r;
+    r = EnsureValues(manager);
+    if (!r)
+        r = CheckStoredBlock(manager, valuesBlock, 4 * CountBits(fieldMask));
+    for (uint32_t i = 0; i < fieldCount && !r; ++i) {
+        uint32_t bit = 1u << i;
+        uint16_t type = GetField(static_cast<uint16_t>(i))->GetType();
+        if (!(freed & fieldMask & bit) || type == VALUE_INT32 || storedValues[i] == 0)
+            continue;
+        // The block's own length is checked when it is freed; its address is checked here.
+        if (storedValues[i] < kFirstBlockAddress)
+            r = DBE_NOT_FOUND;
+    }
+    return r;
 }
 
 DBRESULT CRecordDescriptor::RewriteRecord(IStreamManager* manager) {
@@ -412,6 +508,10 @@ DBRESULT CRecordDescriptor::RewriteRecord(IStreamManager* manager) {
         if (r)
             return r;
     }
+    // Nothing is written unless every block written through or freed is in the data.
+    r = CheckStoredBlocks(manager, clearedMask | pendingMask);
+    if (r)
+        return r;
     // Bits without a field (a damaged mask) are not carried into the new block.
     uint32_t newMask = ((fieldMask & ~clearedMask) | pendingMask) & AllFieldBits();
     uint32_t values = 0;
@@ -425,21 +525,31 @@ DBRESULT CRecordDescriptor::RewriteRecord(IStreamManager* manager) {
             if (!(newMask & bit))
                 continue;
             r = window.WriteU32((pendingMask & bit) ? newValues[i] : storedValues[i]);
-            if (r)
+            if (r) {
+                manager->FreeBlock(values, 4 * CountBits(newMask));
                 return r;
+            }
         }
     }
     uint32_t now = CurrentTime();
     {
+        // Time, values block and mask change together, in one write, so they always agree.
         StreamHolder window;
         r = manager->OpenWrite(recordAddress + 8, 12, window.WriteTarget());
-        if (r)
+        if (!r) {
+            const bool swapped = window.IsSwapped();
+            const uint32_t words[3] = {now, values, newMask};
+            uint8_t bytes[12];
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t w = swapped ? SwapBytes32(words[k]) : words[k];
+                memcpy(bytes + 4 * k, &w, 4);
+            }
+            r = window.Write(bytes, sizeof(bytes));
+        }
+        if (r) {
+            if (values != 0)
+                manager->FreeBlock(values, 4 * CountBits(newMask));
             return r;
-        const uint32_t words[3] = {now, values, newMask};
-        for (uint32_t w : words) {
-            r = window.WriteU32(w);
-            if (r)
-                return r;
         }
     }
     // The new record is in the file: only now is the old storage given back.
@@ -493,6 +603,8 @@ DBRESULT CRecordDescriptor::FreeRecord(IStreamManager* manager) {
     if (!manager)
         return DBE_INVALID_ARGUMENT;
     DBRESULT r = EnsureValues(manager);
+    if (!r)
+        r = CheckStoredBlocks(manager, fieldMask);
     if (r)
         return r;
     if (fieldMask != 0) {

@@ -11,7 +11,11 @@
 #include <stdint.h>
 
 #include "quarnel/storage.h"
+#include "schema_internal.h"
 #include "quarnel/descriptors.h"
+
+// Bytes of a record block.
+constexpr uint32_t kRecordBlockSize = 20;
 
 // Number of set bits in mask.
 uint32_t CountBits(uint32_t mask);
@@ -60,12 +64,17 @@ public:
     DBRESULT BeginNew(uint32_t id);
     DBRESULT BeginEdit();
     DBRESULT SetValue(IStreamManager* manager, uint16_t field, const CValue* value);
+    // The stream counts itself in *openStreams (when not null) until it is released.
     DBRESULT CreateBlobWrite(IStreamManager* manager, uint16_t field, uint32_t size,
-                             IWriteStream** out);
+                             IWriteStream** out, uint32_t* openStreams = nullptr);
     DBRESULT WriteNewRecord(IStreamManager* manager, uint32_t* address);
     DBRESULT RewriteRecord(IStreamManager* manager);
     DBRESULT CancelEdit(IStreamManager* manager);
     DBRESULT FreeRecord(IStreamManager* manager);
+    // Before a stored record is rewritten or freed: its record block, its values block and
+    // the value blocks of the fields in freed must lie past the header and inside the data
+    // (DBE_NOT_FOUND for a damaged file). Loads the values.
+    DBRESULT CheckStoredBlocks(IStreamManager* manager, uint32_t freed);
 
     uint32_t GetFieldCount() const { return fieldCount; }
     CFieldDescriptor* GetField(uint16_t field) const;

@@ -1,4 +1,5 @@
 #include "record_set.h"
+#include "schema_internal.h"
 
 #include <new>
 
@@ -32,8 +33,10 @@ int32_t ClampPosition(int64_t p) {
 
 CRecordSetImplementation::CRecordSetImplementation(CTableDescriptor* table_,
                                                    CDataBaseDescriptor* dataBaseDescriptor_,
-                                                   IStreamManager* streamManager_)
-    : streamManager(streamManager_), dataBaseDescriptor(dataBaseDescriptor_), table(table_) {}
+                                                   IStreamManager* streamManager_,
+                                                   uint32_t* openBlobStreams_)
+    : streamManager(streamManager_), dataBaseDescriptor(dataBaseDescriptor_), table(table_),
+      openBlobStreams(openBlobStreams_) {}
 
 CRecordSetImplementation::~CRecordSetImplementation() = default;
 
@@ -260,29 +263,26 @@ DBRESULT CRecordSetImplementation::Update() {
     DBRESULT r = streamManager->OpenForWrite();
     if (r)
         return r;
+    // The table block and the last record are written through addresses read from the file:
+    // nothing is written unless both lie in the data.
+    r = CheckTableBlock();
+    if (!r && record.IsNew() && table->GetLastRecord() != 0)
+        r = CheckStoredBlock(streamManager, table->GetLastRecord(), kRecordBlockSize);
+    if (r)
+        return r;
     uint32_t now = CurrentTime();
     if (record.IsNew()) {
         uint32_t address = 0;
         r = record.WriteNewRecord(streamManager, &address);
         if (r)
             return r;
-        uint32_t last = table->GetLastRecord();
-        if (last != 0) {
-            r = streamManager->WriteU32(last, address);
-            if (r)
-                return r;
-        }
-        table->SetLastRecord(address);
-        table->SetRowCount(table->GetRowCount() + 1);
-        if (table->GetFirstRecord() == 0) {
-            table->SetFirstRecord(address);
-            r = table->WriteFirstRecord(streamManager);
-            if (r)
-                return r;
-        }
-        r = table->WriteCounters(streamManager);
-        if (r)
+        r = LinkNewRecord(address);
+        if (r) {
+            // Nothing names the new record: its blocks go back and the buffer is empty.
+            record.FreeRecord(streamManager);
+            position = -1;
             return r;
+        }
         r = table->SetModificationTime(streamManager, now);
         DBRESULT touched = dataBaseDescriptor->TouchModificationTime(streamManager, now, 0);
         if (!r)
@@ -349,12 +349,26 @@ DBRESULT CRecordSetImplementation::Delete() {
     r = streamManager->ReadU32(address, &next);
     if (r)
         return r;
-    // Everything FreeRecord needs is read before anything is changed.
+    // Everything FreeRecord needs is read, and every block written through or freed is
+    // checked, before anything is changed.
     if (!record.ValuesLoaded()) {
         r = record.LoadValues(streamManager);
         if (r)
             return r;
     }
+    r = CheckTableBlock();
+    if (!r && prev != 0)
+        r = CheckStoredBlock(streamManager, prev, kRecordBlockSize);
+    if (!r)
+        r = record.CheckStoredBlocks(streamManager, record.FieldMask());
+    if (r)
+        return r;
+    // The record leaves the list through the previous record's next word (or the table's
+    // first record), then the table's counters are written. A failure takes back what was
+    // written: the file stays as it was, and the record's blocks stay allocated while
+    // anything may still name it.
+    const uint32_t first = table->GetFirstRecord(), last = table->GetLastRecord();
+    const uint32_t rows = table->GetRowCount();
     if (prev != 0) {
         r = streamManager->WriteU32(prev, next);
         if (r)
@@ -364,22 +378,50 @@ DBRESULT CRecordSetImplementation::Delete() {
         table->SetFirstRecord(next);
     if (next == 0)
         table->SetLastRecord(prev);
-    if (table->GetRowCount() > 0)
-        table->SetRowCount(table->GetRowCount() - 1);
+    if (rows > 0)
+        table->SetRowCount(rows - 1);
+    r = table->WriteListWords(streamManager, prev == 0);
+    if (r) {
+        table->SetFirstRecord(first);
+        table->SetLastRecord(last);
+        table->SetRowCount(rows);
+        if (prev != 0)
+            streamManager->WriteU32(prev, address);
+        return r;
+    }
     position = -1;
     rowIndex->RemoveAt(pos);
     uint32_t now = CurrentTime();
-    r = DB_OK;
-    if (prev == 0)
-        r = table->WriteFirstRecord(streamManager);
-    if (!r)
-        r = table->WriteCounters(streamManager);
-    // While the table block may still name the record, its blocks stay allocated.
-    if (r)
-        return r;
     table->SetModificationTime(streamManager, now);
     dataBaseDescriptor->TouchModificationTime(streamManager, now, 0);
     return record.FreeRecord(streamManager);
+}
+
+DBRESULT CRecordSetImplementation::LinkNewRecord(uint32_t address) {
+    const uint32_t first = table->GetFirstRecord(), last = table->GetLastRecord();
+    const uint32_t rows = table->GetRowCount();
+    if (last != 0) {
+        DBRESULT r = streamManager->WriteU32(last, address);
+        if (r)
+            return r;
+    }
+    table->SetLastRecord(address);
+    table->SetRowCount(rows + 1);
+    if (first == 0)
+        table->SetFirstRecord(address);
+    DBRESULT r = table->WriteListWords(streamManager, first == 0);
+    if (r) {
+        table->SetFirstRecord(first);
+        table->SetLastRecord(last);
+        table->SetRowCount(rows);
+        if (last != 0)
+            streamManager->WriteU32(last, 0);
+    }
+    return r;
+}
+
+DBRESULT CRecordSetImplementation::CheckTableBlock() {
+    return CheckStoredBlock(streamManager, table->GetBlockAddress(), CTableDescriptor::kBlockSize);
 }
 
 DBRESULT CRecordSetImplementation::Reserved() {
@@ -416,7 +458,7 @@ DBRESULT CRecordSetImplementation::CreateBlobWriteByIndex(uint16_t field, uint32
     DBRESULT r = streamManager->OpenForWrite();
     if (r)
         return r;
-    return record.CreateBlobWrite(streamManager, field, size, out);
+    return record.CreateBlobWrite(streamManager, field, size, out, openBlobStreams);
 }
 
 uint32_t CRecordSetImplementation::GetFieldCount() {

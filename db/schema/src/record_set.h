@@ -15,8 +15,9 @@ bool NamesEqualIgnoringAsciiCase(const char16_t* a, const char16_t* b);
 
 class CRecordSetImplementation final : public IRecordSet {
 public:
+    // openBlobStreams (may be null) counts the BLOB write streams open on the file.
     CRecordSetImplementation(CTableDescriptor* table, CDataBaseDescriptor* dataBaseDescriptor,
-                             IStreamManager* streamManager);
+                             IStreamManager* streamManager, uint32_t* openBlobStreams = nullptr);
 
     DBRESULT Release() override;
     DBRESULT MoveFirst() override;
@@ -62,6 +63,12 @@ private:
     // Index of the first field whose name equals name exactly; -1 for none.
     int32_t FindField(const char16_t* name) const;
     DBRESULT Load(uint32_t address, int64_t newPosition);
+    // The table block, written at every change: it must lie in the data (DBE_NOT_FOUND).
+    DBRESULT CheckTableBlock();
+    // Links the record written at address at the end of the table's list: the last record's
+    // next word, then the table's list words. A failure leaves the file as it was, unless
+    // taking back the first write fails too.
+    DBRESULT LinkNewRecord(uint32_t address);
 
     IStreamManager* streamManager;
     CDataBaseDescriptor* dataBaseDescriptor;
@@ -69,6 +76,7 @@ private:
     CRecordDescriptor record;
     int32_t position = -1;
     CRowIndex* rowIndex = nullptr;
+    uint32_t* openBlobStreams;
 };
 
 #endif // QUARNEL_RECORD_SET_IMPL_H

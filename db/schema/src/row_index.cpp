@@ -1,4 +1,5 @@
 #include "row_index.h"
+#include "schema_internal.h"
 
 #include <new>
 

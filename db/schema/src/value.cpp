@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "quarnel/value.h"
+#include "schema_internal.h"
 
 namespace {
 

@@ -2,12 +2,17 @@
 // value type, attributes, BLOBs, a free list) swept with deterministic damage: every byte
 // inverted, set to 0 and to 0xFF, every aligned word set to large counts, and truncation at
 // every length. Each damaged file is opened and walked through, then changed and copied;
-// the library must answer with result codes, and no other file may change.
+// the library must answer with result codes, no other file may change, and no change may
+// grow the damaged file by more than the few records and attributes that the walk adds
+// (a write through an address from the file never grows it).
 //
 // PQ_DAMAGE_STRIDE=n visits every n-th offset only (a quicker sweep).
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "damaged_walk.h"
+#include "dbtest/bytes.h"
 #include "records_support.h"
 
 namespace records_test {
@@ -92,21 +97,34 @@ TEST_F(DamagedSweepTest, EveryDamageGivesResultCodes) {
 
     DamagedWalkStats stats;
     uint32_t variants = 0;
+    // What the walk's own changes may add, with the file layer's growth in steps on top.
+    uint64_t limit = 0, largest = 0;
+    uint32_t oversized = 0;
+    const auto checkSize = [&]() {
+        const uint64_t size = dbtest::FileSize(PathOf(u"damaged"));
+        if (size == UINT64_MAX)
+            return;
+        largest = std::max(largest, size);
+        if (size > limit && oversized++ < 5)
+            ADD_FAILURE() << "the damaged file grew to " << size << " bytes (limit " << limit
+                          << ")";
+    };
     for (size_t s = 0; s < originals.size(); ++s) {
         SCOPED_TRACE(testing::Message() << "seed " << static_cast<int>(s));
         const Bytes& good = originals[s];
         const uint32_t size = static_cast<uint32_t>(good.size());
+        limit = 2ull * size + 65536;
         // The undamaged file walks completely.
         Write(u"damaged", good);
         DamagedWalkStats clean;
-        WalkDamagedDataBase(storage_, damaged.c_str(), true, copy.c_str(), &clean);
+        WalkDamagedDataBase(storage_, damaged.c_str(), true, copy.c_str(), &clean, checkSize);
         EXPECT_EQ(clean.opened, 2u);
         EXPECT_GT(clean.records, 3u);
         auto visit = [&](const Bytes& file) {
             if (file == good)
                 return;
             Write(u"damaged", file);
-            WalkDamagedDataBase(storage_, damaged.c_str(), true, copy.c_str(), &stats);
+            WalkDamagedDataBase(storage_, damaged.c_str(), true, copy.c_str(), &stats, checkSize);
             ++variants;
         };
         for (size_t o = 0; o < size; o += stride) {
@@ -144,8 +162,11 @@ TEST_F(DamagedSweepTest, EveryDamageGivesResultCodes) {
     EXPECT_EQ(files, originals.size() + 1);
     EXPECT_GT(stats.opened, variants / 4);
     EXPECT_GT(stats.records, variants);
-    printf("damaged files: %u, opened: %u, records reached: %u, BLOB bytes read: %u\n", variants,
-           stats.opened, stats.records, stats.blobBytes);
+    EXPECT_EQ(oversized, 0u);
+    printf("damaged files: %u, opened: %u, records reached: %u, BLOB bytes read: %u, "
+           "largest file: %llu bytes\n",
+           variants, stats.opened, stats.records, stats.blobBytes,
+           static_cast<unsigned long long>(largest));
 }
 
 } // namespace

@@ -2,6 +2,13 @@
 
 namespace {
 
+using Hook = std::function<void()>;
+
+void After(const Hook& hook) {
+    if (hook)
+        hook();
+}
+
 // Bounds of the walk itself, so that only the library could make it run long.
 constexpr uint32_t kMaxTables = 64;
 constexpr uint32_t kMaxRecords = 4096;
@@ -117,7 +124,7 @@ void WalkTable(IRecordSet* set, DamagedWalkStats* stats, uint32_t* ids, uint32_t
     set->MoveToId(count);
 }
 
-void Change(IRecordSet* set) {
+void Change(IRecordSet* set, const Hook& afterChange) {
     uint32_t fields = set->GetFieldCount();
     auto fill = [&]() {
         for (uint32_t f = 0; f < fields && f < 40; ++f) {
@@ -157,6 +164,7 @@ void Change(IRecordSet* set) {
         fill();
         if (set->Update())
             set->CancelUpdate();
+        After(afterChange);
     }
     if (set->MoveFirst() == DB_OK && set->Edit() == DB_OK) {
         fill();
@@ -164,21 +172,29 @@ void Change(IRecordSet* set) {
         set->SetValueByIndex(0, &empty);
         if (set->Update())
             set->CancelUpdate();
+        After(afterChange);
     }
-    if (set->Move(1, STREAM_SEEK_ABSOLUTE) == DB_OK)
+    if (set->Move(1, STREAM_SEEK_ABSOLUTE) == DB_OK) {
         set->Delete();
-    if (set->MoveLast() == DB_OK)
+        After(afterChange);
+    }
+    if (set->MoveLast() == DB_OK) {
         set->Delete();
-    if (set->MoveFirst() == DB_OK)
+        After(afterChange);
+    }
+    if (set->MoveFirst() == DB_OK) {
         set->Delete();
+        After(afterChange);
+    }
     if (set->AddNew(nullptr) == DB_OK) {
         fill();
         if (set->Update())
             set->CancelUpdate();
+        After(afterChange);
     }
 }
 
-void Walk(IDataBase* db, bool change, DamagedWalkStats* stats) {
+void Walk(IDataBase* db, bool change, DamagedWalkStats* stats, const Hook& afterChange) {
     char16_t name[65];
     uint8_t id[16];
     uint32_t time = 0;
@@ -201,8 +217,10 @@ void Walk(IDataBase* db, bool change, DamagedWalkStats* stats) {
         if (change) {
             CValue v(5);
             attributes->SetValue(u"walked", &v);
+            After(afterChange);
             CValue text(u"damaged text");
             attributes->SetValue(u"walked", &text);
+            After(afterChange);
             if (n > 0) {
                 const char16_t* first = attributes->GetName(0);
                 if (first) {
@@ -210,6 +228,7 @@ void Walk(IDataBase* db, bool change, DamagedWalkStats* stats) {
                     for (int i = 0; i < 39 && first[i]; ++i)
                         copy[i] = first[i];
                     attributes->Remove(copy);
+                    After(afterChange);
                 }
             }
         }
@@ -228,7 +247,7 @@ void Walk(IDataBase* db, bool change, DamagedWalkStats* stats) {
         uint32_t idCount = 0;
         WalkTable(set, stats, ids, &idCount);
         if (change) {
-            Change(set);
+            Change(set, afterChange);
             idCount = 0;
             WalkTable(set, stats, ids, &idCount);
         }
@@ -244,23 +263,27 @@ void Walk(IDataBase* db, bool change, DamagedWalkStats* stats) {
 } // namespace
 
 void WalkDamagedDataBase(IDBStorage* storage, const char16_t* name, bool change,
-                         const char16_t* copyName, DamagedWalkStats* stats) {
+                         const char16_t* copyName, DamagedWalkStats* stats,
+                         const std::function<void()>& afterChange) {
     IDataBase* db = nullptr;
     if (OpenDataBase(storage, name, storage, &db) || !db)
         return;
     ++stats->opened;
-    Walk(db, change, stats);
+    Walk(db, change, stats, afterChange);
     if (change && copyName) {
         storage->DeleteFile(copyName);
-        if (db->CopyDataBase(nullptr, copyName) == DB_OK) {
+        DBRESULT copied = db->CopyDataBase(nullptr, copyName);
+        After(afterChange);
+        if (copied == DB_OK) {
             IDataBase* copy = nullptr;
             if (OpenDataBase(storage, copyName, nullptr, &copy) == DB_OK && copy) {
                 ++stats->opened;
-                Walk(copy, false, stats);
+                Walk(copy, false, stats, nullptr);
                 copy->Close();
             }
         }
         storage->DeleteFile(copyName);
     }
     db->Close();
+    After(afterChange);
 }

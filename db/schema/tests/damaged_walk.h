@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <functional>
+
 #include "quarnel/database.h"
 
 struct DamagedWalkStats {
@@ -16,9 +18,12 @@ struct DamagedWalkStats {
     uint32_t blobBytes = 0;
 };
 
-// Walks the file name of storage. With change set, also adds, edits and deletes records and
-// copies the database to copyName (when not null) in the same storage, then walks the copy.
+// Walks the file name of storage. With change set, also adds, edits and deletes records,
+// sets, adds and removes attributes and copies the database to copyName (when not null) in
+// the same storage, then walks the copy. afterChange (when given) runs after every change
+// made to the file name.
 void WalkDamagedDataBase(IDBStorage* storage, const char16_t* name, bool change,
-                         const char16_t* copyName, DamagedWalkStats* stats);
+                         const char16_t* copyName, DamagedWalkStats* stats,
+                         const std::function<void()>& afterChange = nullptr);
 
 #endif // QUARNEL_DAMAGED_WALK_H

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "schema_testing.h"
+#include "schema_internal.h"
 
 namespace {
 

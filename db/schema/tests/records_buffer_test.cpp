@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "database_object.h"
+#include "schema_internal.h"
 #include "record_buffer.h"
 #include "record_set.h"
 #include "records_support.h"

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "database_object.h"
+#include "dbtest/file_layout.h"
 #include "record_set.h"
 #include "records_support.h"
 
@@ -416,6 +417,248 @@ TEST_F(DataBaseTest, CopyReportsReadFailures) {
         db = Open(u"src");
         EXPECT_NE(db->CopyDataBase(nullptr, NameOf(u"copy").c_str()), DB_OK);
         Close(db);
+    }
+}
+
+
+// The kit's reader of raw files against the library: a database with every value type,
+// attributes, BLOBs and a deleted record has every byte in a block or a free entry, and converted
+// to the other byte order (records included) it opens with the same rows and attributes.
+TEST_F(DataBaseTest, WholeFileByteOrderConversionKeepsEverything) {
+    MakeSource();
+    const Bytes source = Read(u"src");
+    EXPECT_EQ(dbtest::CheckBlocksAndFreeList(source), "");
+    const Bytes converted = dbtest::ConvertByteOrder(source);
+    EXPECT_NE(IsBigEndianFile(converted), IsBigEndianFile(source));
+    EXPECT_EQ(dbtest::CheckBlocksAndFreeList(converted), "");
+    EXPECT_TRUE(dbtest::ConvertByteOrder(converted) == source);
+    Write(u"converted", converted);
+
+    IDataBase* a = Open(u"src");
+    IDataBase* b = Open(u"converted");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (uint32_t t = 0; t < 2; ++t) {
+        IRecordSet* x = Set(a, t);
+        IRecordSet* y = Set(b, t);
+        EXPECT_EQ(Rows(x), Rows(y)) << "table " << t;
+        EXPECT_FALSE(Rows(x).empty());
+        ReleaseSet(x);
+        ReleaseSet(y);
+    }
+    IAttributesCollection* first = nullptr;
+    IAttributesCollection* second = nullptr;
+    ASSERT_EQ(a->GetAttributes(&first), DB_OK);
+    ASSERT_EQ(b->GetAttributes(&second), DB_OK);
+    ASSERT_EQ(first->GetCount(), second->GetCount());
+    for (int32_t i = 0; i < first->GetCount(); ++i) {
+        CValue v, w;
+        ASSERT_EQ(first->GetValueByIndex(static_cast<uint32_t>(i), &v), DB_OK);
+        ASSERT_EQ(second->GetValueByIndex(static_cast<uint32_t>(i), &w), DB_OK);
+        EXPECT_EQ(v.GetType(), w.GetType());
+        if (v.GetType() == VALUE_INT32) {
+            EXPECT_EQ(v.GetInt32(), w.GetInt32());
+        }
+        if (v.GetType() == VALUE_WSTRING) {
+            EXPECT_EQ(std::u16string(v.GetWideString()), std::u16string(w.GetWideString()));
+        }
+    }
+    ASSERT_EQ(Close(a), DB_OK);
+    ASSERT_EQ(Close(b), DB_OK);
+}
+
+// ---------------------------------------------------------------------------------------
+// Changes through addresses read from a damaged file
+// ---------------------------------------------------------------------------------------
+
+// A route file with three rows and one text attribute, in this machine's byte order.
+class DamagedAddressTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        WriteRouteFile(NameOf(u"route"), ThreeRoutePoints());
+        IDataBase* db = Open(u"route");
+        ASSERT_NE(db, nullptr);
+        IAttributesCollection* attributes = nullptr;
+        ASSERT_EQ(db->GetAttributes(&attributes), DB_OK);
+        CValue text(u"attribute text");
+        ASSERT_EQ(attributes->SetValue(u"a", &text), DB_OK);
+        ASSERT_EQ(Close(db), DB_OK);
+        good_ = Read(u"route");
+        ASSERT_FALSE(dbtest::IsBigEndianFile(good_));
+        ASSERT_EQ(dbtest::CheckBlocksAndFreeList(good_), "");
+    }
+    uint32_t Word(uint32_t offset) const { return dbtest::Get32(good_, offset, false); }
+    uint32_t Table() const { return Word(96); }
+    uint32_t FirstRecord() const { return Word(Table() + 52); }
+    // The offset of field's entry in the first record's values block.
+    uint32_t FirstRecordEntry(uint32_t field) const {
+        const uint32_t mask = Word(FirstRecord() + 16);
+        uint32_t index = 0;
+        for (uint32_t i = 0; i < field; ++i)
+            index += (mask >> i) & 1;
+        return Word(FirstRecord() + 12) + 4 * index;
+    }
+
+    Bytes good_;
+};
+
+// Every change that would write through, or free, an address that lies outside the data
+// or inside the header is refused with DBE_NOT_FOUND, and the file stays as it was: same
+// size, same bytes.
+TEST_F(DamagedAddressTest, ChangesThroughAddressesOutsideTheDataAreRefused) {
+    enum Change { kAdd, kEditName, kReplaceLat, kDelete, kSetAttribute, kAddAttribute,
+                  kRemoveAttribute };
+    struct Case {
+        const char* what;
+        uint32_t offset;
+        uint32_t value;
+        Change change;
+    };
+    const uint32_t t = Table(), attribute = Word(92);
+    const Case cases[] = {
+        {"last record: the text of a name", t + 48, 0x656D616Eu, kAdd},
+        {"last record: past the end of data", t + 48, static_cast<uint32_t>(good_.size()), kAdd},
+        {"last record: inside the header", t + 48, 8, kAdd},
+        {"values block inside the header", FirstRecord() + 12, 20, kEditName},
+        {"values block inside the header", FirstRecord() + 12, 20, kDelete},
+        {"BLOB entry inside the header", FirstRecordEntry(2), 16, kReplaceLat},
+        {"BLOB entry inside the header", FirstRecordEntry(2), 16, kDelete},
+        {"name entry inside the header", FirstRecordEntry(0), 24, kEditName},
+        {"attribute value inside the header", attribute + 40, 12, kSetAttribute},
+        {"attribute value inside the header", attribute + 40, 12, kRemoveAttribute},
+        {"attribute list root inside the header", 92, 48, kAddAttribute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes damaged = good_;
+        dbtest::Put32(&damaged, c.offset, c.value, false);
+        Write(u"route", damaged);
+        IDataBase* db = Open(u"route");
+        ASSERT_NE(db, nullptr);
+        IRecordSet* set = Set(db);
+        IAttributesCollection* attributes = nullptr;
+        ASSERT_EQ(db->GetAttributes(&attributes), DB_OK);
+        CValue name(u"changed");
+        DBRESULT r = DB_OK;
+        switch (c.change) {
+        case kAdd:
+            ASSERT_EQ(set->AddNew(nullptr), DB_OK);
+            ASSERT_EQ(set->SetValue(u"name", &name), DB_OK);
+            r = set->Update();
+            break;
+        case kEditName:
+            ASSERT_EQ(set->MoveFirst(), DB_OK);
+            ASSERT_EQ(set->Edit(), DB_OK);
+            ASSERT_EQ(set->SetValue(u"name", &name), DB_OK);
+            r = set->Update();
+            break;
+        case kReplaceLat: {
+            ASSERT_EQ(set->MoveFirst(), DB_OK);
+            ASSERT_EQ(set->Edit(), DB_OK);
+            IWriteStream* w = nullptr;
+            ASSERT_EQ(set->CreateBlobWrite(u"lat", 0, &w), DB_OK);
+            ASSERT_EQ(w->Write("12345678", 8), DB_OK);
+            ASSERT_EQ(w->Release(), DB_OK);
+            r = set->Update();
+            break;
+        }
+        case kDelete:
+            ASSERT_EQ(set->MoveFirst(), DB_OK);
+            r = set->Delete();
+            break;
+        case kSetAttribute:
+            r = attributes->SetValue(u"a", &name);
+            break;
+        case kAddAttribute:
+            r = attributes->SetValue(u"new", &name);
+            break;
+        case kRemoveAttribute:
+            r = attributes->Remove(u"a");
+            break;
+        }
+        EXPECT_EQ(r, DBE_NOT_FOUND);
+        if (r)
+            set->CancelUpdate();
+        ReleaseSet(set);
+        ASSERT_EQ(Close(db), DB_OK);
+        const Bytes after = Read(u"route");
+        EXPECT_EQ(after.size(), damaged.size());
+        EXPECT_TRUE(after == damaged) << "the file changed";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// BLOB streams
+// ---------------------------------------------------------------------------------------
+
+// A BLOB made with a fixed size and written in part keeps only what was written: after
+// it is replaced, every byte of the file is in a block or a free entry.
+TEST_F(DataBaseTest, PartlyWrittenFixedSizeBlobGivesBackItsRest) {
+    Create(u"blob", {AllTypesTable()});
+    IDataBase* db = Open(u"blob");
+    IRecordSet* set = Set(db);
+    ASSERT_EQ(set->AddNew(nullptr), DB_OK);
+    IWriteStream* w = nullptr;
+    ASSERT_EQ(set->CreateBlobWriteByIndex(kB, 1000, &w), DB_OK);
+    ASSERT_EQ(w->Write("0123456789", 10), DB_OK);
+    ASSERT_EQ(w->Release(), DB_OK);
+    ASSERT_EQ(set->Update(), DB_OK);
+    ReleaseSet(set);
+    ASSERT_EQ(Close(db), DB_OK);
+    const Bytes written = Read(u"blob");
+    EXPECT_EQ(dbtest::CheckBlocksAndFreeList(written), "");
+    EXPECT_LT(written.size(), 1000u) << "the unwritten rest lay at the end: the file is cut";
+
+    db = Open(u"blob");
+    set = Set(db);
+    ASSERT_EQ(set->MoveFirst(), DB_OK);
+    EXPECT_EQ(BlobValue(set, kB), Bytes({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
+    for (uint32_t size : {1000u, 0u, 40u}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(set->MoveFirst(), DB_OK);
+        ASSERT_EQ(set->Edit(), DB_OK);
+        ASSERT_EQ(set->CreateBlobWriteByIndex(kB, size, &w), DB_OK);
+        ASSERT_EQ(w->Write("abc", 3), DB_OK);
+        ASSERT_EQ(w->Release(), DB_OK);
+        ASSERT_EQ(set->Update(), DB_OK);
+        EXPECT_EQ(BlobValue(set, kB), Bytes({'a', 'b', 'c'}));
+    }
+    ReleaseSet(set);
+    ASSERT_EQ(Close(db), DB_OK);
+    const Bytes replaced = Read(u"blob");
+    EXPECT_EQ(dbtest::CheckBlocksAndFreeList(replaced), "");
+    EXPECT_EQ(dbtest::ReadLayout(replaced).blobs, 1u);
+}
+
+// Close while a BLOB stream is open closes nothing: the database stays usable, and once the
+// stream is released the BLOB is complete.
+TEST_F(DataBaseTest, CloseWithAnOpenBlobStreamIsRefused) {
+    for (uint32_t size : {0u, 8u}) {
+        SCOPED_TRACE(size);
+        Create(u"open", {AllTypesTable()});
+        IDataBase* db = Open(u"open");
+        IRecordSet* set = Set(db);
+        ASSERT_EQ(set->AddNew(nullptr), DB_OK);
+        IWriteStream* w = nullptr;
+        ASSERT_EQ(set->CreateBlobWriteByIndex(kB, size, &w), DB_OK);
+        ASSERT_EQ(w->Write("xyz", 3), DB_OK);
+        EXPECT_EQ(db->Close(), DBE_APPEND_BUSY);
+        ASSERT_EQ(w->Release(), DB_OK);
+        ASSERT_EQ(set->Update(), DB_OK);
+        ReleaseSet(set);
+        ASSERT_EQ(Close(db), DB_OK);
+        const Bytes file = Read(u"open");
+        EXPECT_EQ(dbtest::CheckBlocksAndFreeList(file), "");
+        db = Open(u"open");
+        set = Set(db);
+        ASSERT_EQ(set->MoveFirst(), DB_OK);
+        EXPECT_EQ(BlobValue(set, kB), Bytes({'x', 'y', 'z'}));
+        uint32_t crc = 0;
+        ASSERT_EQ(set->GetBlobCRC(kB, &crc), DB_OK);
+        EXPECT_EQ(crc, dbtest::ReferenceCrc("xyz", 3));
+        ReleaseSet(set);
+        ASSERT_EQ(Close(db), DB_OK);
     }
 }
 

@@ -77,13 +77,14 @@ TEST_F(RowIndexTest, FindByIdWithGapsInTheIds) {
         index->Release();
     }
     // The interpolation search probes position 2 (the midpoint), then position 3.
-    ForwardingManager counting(Manager());
+    dbtest::FaultInjector injector(false);
+    dbtest::FaultingManager counting(Manager(), &injector);
     CMemoryRowIndex* memory = new CMemoryRowIndex(&counting, Table());
     ASSERT_EQ(memory->Init(), DB_OK);
     memory->GetAt(4);
-    const int before = counting.Count("ReadU32");
+    const uint32_t before = injector.Count(dbtest::ManagerOp::kReadU32);
     EXPECT_EQ(memory->FindById(7), 3);
-    EXPECT_EQ(counting.Count("ReadU32") - before, 2);
+    EXPECT_EQ(injector.Count(dbtest::ManagerOp::kReadU32) - before, 2u);
     memory->Release();
 }
 

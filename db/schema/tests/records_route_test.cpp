@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "records_support.h"
+#include "schema_internal.h"
 
 #ifndef PQ_RECORDS_GOLDEN_ROUTE
 #error "PQ_RECORDS_GOLDEN_ROUTE names the golden route file"

@@ -348,16 +348,17 @@ TEST_F(RecordSetTest, DeleteFreesNothingWhenTheTableBlockFails) {
     };
     for (const Case& c : {Case{4, 40}, Case{1, 52}}) {
         SCOPED_TRACE(c.failingWord);
-        ForwardingManager faulty(Impl()->DataFile());
+        dbtest::FaultInjector injector(false);
+        dbtest::FaultingManager faulty(Impl()->DataFile(), &injector);
         const uint32_t target = Table()->GetBlockAddress() + c.failingWord;
-        faulty.SetHook([target](const char* op, uint32_t address) -> DBRESULT {
-            return std::string(op) == "WriteU32" && address == target ? 112 : DB_OK;
+        injector.SetHook([target](dbtest::ManagerOp op, uint32_t address) -> DBRESULT {
+            return op == dbtest::ManagerOp::kWriteU32 && address == target ? 112 : DB_OK;
         });
         CRecordSetImplementation direct(Table(), Impl()->Descriptor(), &faulty);
         ASSERT_EQ(direct.Open(), DB_OK);
         ASSERT_EQ(direct.MoveToId(c.id), DB_OK);
         EXPECT_EQ(direct.Delete(), 112u);
-        EXPECT_EQ(faulty.Count("FreeBlock"), 0);
+        EXPECT_EQ(injector.Count(dbtest::ManagerOp::kFreeBlock), 0u);
         Table()->SetRowIndex(nullptr);
     }
 }

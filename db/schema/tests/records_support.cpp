@@ -3,63 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <atomic>
-#include <chrono>
-#include <fstream>
 
 namespace records_test {
 
 namespace fs = std::filesystem;
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-uint16_t Get16(const Bytes& b, uint32_t o, bool big) {
-    return big ? static_cast<uint16_t>(b.at(o) << 8 | b.at(o + 1))
-               : static_cast<uint16_t>(b.at(o) | b.at(o + 1) << 8);
-}
-
-uint32_t Get32(const Bytes& b, uint32_t o, bool big) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-        uint32_t byte = b.at(o + (big ? i : 3 - i));
-        v = v << 8 | byte;
-    }
-    return v;
-}
-
-void Put16(Bytes* b, uint32_t o, uint16_t v, bool big) {
-    b->at(o + (big ? 1 : 0)) = static_cast<uint8_t>(v);
-    b->at(o + (big ? 0 : 1)) = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(Bytes* b, uint32_t o, uint32_t v, bool big) {
-    for (int i = 0; i < 4; ++i)
-        b->at(o + (big ? 3 - i : i)) = static_cast<uint8_t>(v >> (8 * i));
-}
-
-bool IsBigEndianFile(const Bytes& b) {
-    return b.size() >= 2 && b[0] == 0x51 && b[1] == 0x4E;
-}
-
-uint32_t ReferenceCrc(const void* data, size_t n) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return crc;
-}
 
 std::u16string U16(const fs::path& path) {
     return path.u16string();
@@ -88,160 +35,10 @@ std::vector<RoutePointData> ThreeRoutePoints() {
         {48.8566, 2.3522, u"Paris"}, {-33.8688, 151.2093, u""}, {47.3769, 8.5417, u"Z\u00fcrich"}};
 }
 
-Bytes SwapSchemaFile(const Bytes& in) {
-    const bool big = IsBigEndianFile(in);
-    Bytes out = in;
-    auto swap16 = [&](uint32_t o) { Put16(&out, o, Get16(in, o, big), !big); };
-    auto swap32 = [&](uint32_t o) { Put32(&out, o, Get32(in, o, big), !big); };
-    swap16(0);
-    swap16(2);
-    for (uint32_t o : {84u, 88u, 92u, 96u})
-        swap32(o);
-    for (uint32_t table = Get32(in, 96, big); table != 0; table = Get32(in, table, big)) {
-        swap32(table);
-        for (uint32_t o = 36; o < 64; o += 4)
-            swap32(table + o);
-        for (uint32_t field = Get32(in, table + 60, big); field != 0;
-             field = Get32(in, field, big)) {
-            swap32(field);
-            swap16(field + 36);
-            swap16(field + 38);
-            swap32(field + 40);
-            swap32(field + 44);
-            uint16_t type = Get16(in, field + 36, big);
-            uint32_t word = Get32(in, field + 44, big);
-            if (word == 0)
-                continue;
-            if (type == VALUE_STRING)
-                swap16(word);
-            if (type == VALUE_WSTRING) {
-                uint16_t n = Get16(in, word, big);
-                for (uint32_t k = 0; k <= n; ++k)
-                    swap16(word + 2 * k);
-            }
-        }
-    }
-    uint32_t size = static_cast<uint32_t>(in.size());
-    uint32_t t = Get32(in, size - 4, big);
-    uint32_t n = Get32(in, t + 4, big);
-    for (uint32_t o = t + 4; o < size; o += 4)
-        swap32(o);
-    (void)n;
-    return out;
-}
-
-std::vector<FreeBlockEntry> TrailerEntries(const Bytes& file) {
-    std::vector<FreeBlockEntry> entries;
-    if (file.size() < 12)
-        return entries;
-    bool big = IsBigEndianFile(file);
-    uint32_t size = static_cast<uint32_t>(file.size());
-    uint32_t t = Get32(file, size - 4, big);
-    if (t > size - 12 || Get32(file, t, big) != 0x4D4D4D4Du)
-        return entries;
-    uint32_t n = Get32(file, t + 4, big);
-    if (t + 12 + 8ull * n != size)
-        return entries;
-    for (uint32_t i = 0; i < n; ++i)
-        entries.push_back({Get32(file, t + 8 + 8 * i, big), Get32(file, t + 12 + 8 * i, big)});
-    return entries;
-}
-
-// ---------------------------------------------------------------------------------------
-
-int ForwardingManager::Count(const std::string& op) const {
-    int n = 0;
-    for (const std::string& c : calls_)
-        n += c == op;
-    return n;
-}
-
-DBRESULT ForwardingManager::Fault(const char* op, uint32_t address) {
-    calls_.push_back(op);
-    return hook_ ? hook_(op, address) : DB_OK;
-}
-
-#define PQ_FORWARD(op, address, call)                                                              \
-    do {                                                                                           \
-        if (DBRESULT injected = Fault(op, address))                                                \
-            return injected;                                                                       \
-        return inner_->call;                                                                       \
-    } while (0)
-
-DBRESULT ForwardingManager::OpenForRead() {
-    PQ_FORWARD("OpenForRead", 0, OpenForRead());
-}
-DBRESULT ForwardingManager::OpenForWrite() {
-    PQ_FORWARD("OpenForWrite", 0, OpenForWrite());
-}
-DBRESULT ForwardingManager::SetFlags(uint32_t flags) {
-    return inner_->SetFlags(flags);
-}
-DBRESULT ForwardingManager::Close() {
-    PQ_FORWARD("Close", 0, Close());
-}
-DBRESULT ForwardingManager::DeleteFile() {
-    PQ_FORWARD("DeleteFile", 0, DeleteFile());
-}
-DBRESULT ForwardingManager::GetStorage(IDBStorage** storage, const char16_t** name) {
-    return inner_->GetStorage(storage, name);
-}
-DBRESULT ForwardingManager::CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) {
-    PQ_FORWARD("CreateStream", size, CreateStream(size, address, stream));
-}
-DBRESULT ForwardingManager::CreateCRCStream(uint32_t size, uint32_t* address,
-                                            IWriteStream** stream) {
-    PQ_FORWARD("CreateCRCStream", size, CreateCRCStream(size, address, stream));
-}
-DBRESULT ForwardingManager::OpenRead(uint32_t address, uint32_t length, IReadStream** stream) {
-    PQ_FORWARD("OpenRead", address, OpenRead(address, length, stream));
-}
-DBRESULT ForwardingManager::FreeBlock(uint32_t address, uint32_t size) {
-    PQ_FORWARD("FreeBlock", address, FreeBlock(address, size));
-}
-DBRESULT ForwardingManager::OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) {
-    PQ_FORWARD("OpenWrite", address, OpenWrite(address, length, stream));
-}
-DBRESULT ForwardingManager::ReadU16(uint32_t address, uint16_t* value) {
-    PQ_FORWARD("ReadU16", address, ReadU16(address, value));
-}
-DBRESULT ForwardingManager::ReadU32(uint32_t address, uint32_t* value) {
-    PQ_FORWARD("ReadU32", address, ReadU32(address, value));
-}
-DBRESULT ForwardingManager::ReadBytes(uint32_t address, uint32_t count, void* buffer) {
-    PQ_FORWARD("ReadBytes", address, ReadBytes(address, count, buffer));
-}
-DBRESULT ForwardingManager::WriteU16(uint32_t address, uint16_t value) {
-    PQ_FORWARD("WriteU16", address, WriteU16(address, value));
-}
-DBRESULT ForwardingManager::WriteU32(uint32_t address, uint32_t value) {
-    PQ_FORWARD("WriteU32", address, WriteU32(address, value));
-}
-DBRESULT ForwardingManager::WriteBytes(uint32_t address, uint32_t count, const void* buffer) {
-    PQ_FORWARD("WriteBytes", address, WriteBytes(address, count, buffer));
-}
-DBRESULT ForwardingManager::GetMemoryManager(IMemoryManager** out) {
-    return inner_->GetMemoryManager(out);
-}
-
-#undef PQ_FORWARD
-
 // ---------------------------------------------------------------------------------------
 
 void RecordsTest::SetUp() {
-    static std::atomic<int> counter{0};
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // Unique per process and test: a time stamp taken once, and a counter.
-    static const long long stamp = static_cast<long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count() % 100000007);
-    std::string leaf = std::string("pq-records-") + std::to_string(stamp) + "-" +
-                       std::to_string(counter++) + "-" + info->name();
-    for (char& c : leaf)
-        if (c == '/')
-            c = '_';
-    dir_ = fs::temp_directory_path() / leaf;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = folder_.Path();
     ASSERT_EQ(CreateFileStorage(nullptr, &storage_), DB_OK);
 }
 
@@ -254,8 +51,6 @@ void RecordsTest::TearDown() {
     open_.clear();
     ReleaseStorage(storage_);
     storage_ = nullptr;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
 }
 
 bool RecordsTest::Exists(const std::u16string& name) const {

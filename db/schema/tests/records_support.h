@@ -1,6 +1,6 @@
 // Test support for the record layer: temporary folders, raw file bytes, small schemas, the
-// route file as the application writes it, a reference CRC, a converter to the other byte
-// order, and a stream manager that forwards to a real one and fails chosen operations.
+// route file as the application writes it, through the database test kit (raw bytes, the
+// reference CRC, the file reader and converter, the fault injector).
 #ifndef QUARNEL_RECORDS_SUPPORT_H
 #define QUARNEL_RECORDS_SUPPORT_H
 
@@ -12,26 +12,36 @@
 #include <string>
 #include <vector>
 
+#include "dbtest/bytes.h"
+#include "dbtest/fault_injector.h"
+#include "dbtest/file_layout.h"
 #include "quarnel/database.h"
 #include "quarnel/schema.h"
 
 namespace records_test {
 
-using Bytes = std::vector<uint8_t>;
+using dbtest::Bytes;
 
-Bytes ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
+inline Bytes ReadFile(const std::filesystem::path& path) { return dbtest::ReadFile(path); }
+inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    dbtest::WriteFile(path, bytes);
+}
 
 // Integers in a buffer; big when the file was written most significant byte first.
-uint16_t Get16(const Bytes& b, uint32_t offset, bool big = false);
-uint32_t Get32(const Bytes& b, uint32_t offset, bool big = false);
-void Put16(Bytes* b, uint32_t offset, uint16_t v, bool big = false);
-void Put32(Bytes* b, uint32_t offset, uint32_t v, bool big = false);
-// True when the file's magic says it was written most significant byte first.
-bool IsBigEndianFile(const Bytes& b);
-
-// The stored CRC of data: the reflected CRC-32 of 0xEDB88320 from 0xFFFFFFFF, not inverted.
-uint32_t ReferenceCrc(const void* data, size_t n);
+inline uint16_t Get16(const Bytes& b, uint32_t offset, bool big = false) {
+    return dbtest::Get16(b, offset, big);
+}
+inline uint32_t Get32(const Bytes& b, uint32_t offset, bool big = false) {
+    return dbtest::Get32(b, offset, big);
+}
+inline void Put16(Bytes* b, uint32_t offset, uint16_t v, bool big = false) {
+    dbtest::Put16(b, offset, v, big);
+}
+inline void Put32(Bytes* b, uint32_t offset, uint32_t v, bool big = false) {
+    dbtest::Put32(b, offset, v, big);
+}
+using dbtest::IsBigEndianFile;
+using dbtest::ReferenceCrc;
 
 std::u16string U16(const std::filesystem::path& path);
 
@@ -59,50 +69,13 @@ struct RoutePointData {
 };
 std::vector<RoutePointData> ThreeRoutePoints();
 
-// Converts a file made by CreateDataBaseFile (header, tables, fields, default blocks,
-// trailer; no attributes, no records) to the other byte order.
-Bytes SwapSchemaFile(const Bytes& file);
+// The same database file in the other byte order, records included.
+inline Bytes SwapSchemaFile(const Bytes& file) { return dbtest::ConvertByteOrder(file); }
 
 // The stream manager's free list of a file, read from its trailer (empty when it has none).
-std::vector<FreeBlockEntry> TrailerEntries(const Bytes& file);
-
-// A stream manager that forwards to a real one; a hook may fail an operation first.
-class ForwardingManager : public IStreamManager {
-public:
-    // op is the operation's name ("WriteU32", "FreeBlock", ...); a non-zero result fails it.
-    using Hook = std::function<DBRESULT(const char* op, uint32_t address)>;
-
-    explicit ForwardingManager(IStreamManager* inner) : inner_(inner) {}
-    virtual ~ForwardingManager() = default;
-    void SetHook(Hook hook) { hook_ = std::move(hook); }
-    int Count(const std::string& op) const;
-
-    DBRESULT OpenForRead() override;
-    DBRESULT OpenForWrite() override;
-    DBRESULT SetFlags(uint32_t flags) override;
-    DBRESULT Close() override;
-    DBRESULT DeleteFile() override;
-    DBRESULT GetStorage(IDBStorage** storage, const char16_t** name) override;
-    DBRESULT CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
-    DBRESULT CreateCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
-    DBRESULT OpenRead(uint32_t address, uint32_t length, IReadStream** stream) override;
-    DBRESULT FreeBlock(uint32_t address, uint32_t size) override;
-    DBRESULT OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) override;
-    DBRESULT ReadU16(uint32_t address, uint16_t* value) override;
-    DBRESULT ReadU32(uint32_t address, uint32_t* value) override;
-    DBRESULT ReadBytes(uint32_t address, uint32_t count, void* buffer) override;
-    DBRESULT WriteU16(uint32_t address, uint16_t value) override;
-    DBRESULT WriteU32(uint32_t address, uint32_t value) override;
-    DBRESULT WriteBytes(uint32_t address, uint32_t count, const void* buffer) override;
-    DBRESULT GetMemoryManager(IMemoryManager** out) override;
-
-private:
-    DBRESULT Fault(const char* op, uint32_t address);
-
-    IStreamManager* inner_;
-    Hook hook_;
-    std::vector<std::string> calls_;
-};
+inline std::vector<FreeBlockEntry> TrailerEntries(const Bytes& file) {
+    return dbtest::CheckTrailer(file, IsBigEndianFile(file)).entries;
+}
 
 // A temporary folder with a storage that takes full paths; databases opened through the
 // fixture are closed at the end of the test.
@@ -144,6 +117,7 @@ protected:
     std::u16string WideValue(IRecordSet* set, const char16_t* field);
     Bytes BlobValue(IRecordSet* set, uint16_t field);
 
+    dbtest::TempFolder folder_{"pq-records"};
     std::filesystem::path dir_;
     IFileStorage* storage_ = nullptr;
     std::vector<IDataBase*> open_;

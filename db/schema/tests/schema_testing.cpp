@@ -1,13 +1,9 @@
 #include "schema_testing.h"
+#include "schema_internal.h"
 
 #include <string.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -15,112 +11,35 @@ namespace fs = std::filesystem;
 // Raw integers
 // ---------------------------------------------------------------------------------------
 
-uint16_t Get16(const Bytes& b, uint32_t offset, bool swapped) {
-  uint16_t v = 0;
-  if (static_cast<size_t>(offset) + 2 > b.size()) {
-    ADD_FAILURE() << "16-bit read at " << offset << " past " << b.size();
-    return 0;
-  }
-  memcpy(&v, b.data() + offset, 2);
-  return swapped ? SwapBytes16(v) : v;
-}
-
-uint32_t Get32(const Bytes& b, uint32_t offset, bool swapped) {
-  uint32_t v = 0;
-  if (static_cast<size_t>(offset) + 4 > b.size()) {
-    ADD_FAILURE() << "32-bit read at " << offset << " past " << b.size();
-    return 0;
-  }
-  memcpy(&v, b.data() + offset, 4);
-  return swapped ? SwapBytes32(v) : v;
-}
-
-void Put16(Bytes* b, uint32_t offset, uint16_t v, bool swapped) {
-  if (static_cast<size_t>(offset) + 2 > b->size()) b->resize(offset + 2);
-  if (swapped) v = SwapBytes16(v);
-  memcpy(b->data() + offset, &v, 2);
-}
-
-void Put32(Bytes* b, uint32_t offset, uint32_t v, bool swapped) {
-  if (static_cast<size_t>(offset) + 4 > b->size()) b->resize(offset + 4);
-  if (swapped) v = SwapBytes32(v);
-  memcpy(b->data() + offset, &v, 4);
-}
-
-// ---------------------------------------------------------------------------------------
-// Byte-order conversion
-// ---------------------------------------------------------------------------------------
-
 namespace {
 
-struct Swapper {
-  const Bytes& in;
-  Bytes out;
-  explicit Swapper(const Bytes& file) : in(file), out(file) {}
-  void S16(uint32_t at) { Put16(&out, at, Get16(in, at), true); }
-  void S32(uint32_t at) { Put32(&out, at, Get32(in, at), true); }
-  void ValueBlock(uint16_t type, uint32_t word) {
-    if (word == 0) return;
-    if (type == VALUE_STRING) {
-      S16(word);
-    } else if (type == VALUE_WSTRING) {
-      const uint16_t n = Get16(in, word);
-      for (uint32_t i = 0; i <= n; ++i) S16(word + 2 * i);
-    } else if (type == VALUE_BLOB) {
-      S32(word);
-      S32(word + 4);
-    }
-  }
-};
+// Swapped is the other order than this machine's.
+bool BigFor(bool swapped) { return dbtest::HostIsLittleEndian() ? swapped : !swapped; }
 
 }  // namespace
 
-Bytes SwapDatabaseFile(const Bytes& file) {
-  Swapper s(file);
-  s.S16(0);
-  s.S16(2);
-  for (uint32_t at = 84; at < 100; at += 4) s.S32(at);
-  int guard = 0;
-  for (uint32_t a = Get32(file, 92); a != 0 && ++guard < 10000; a = Get32(file, a)) {
-    s.ValueBlock(Get16(file, a + 38), Get32(file, a + 40));
-    s.S32(a);
-    s.S16(a + 38);
-    s.S32(a + 40);
-  }
-  for (uint32_t t = Get32(file, 96); t != 0 && ++guard < 10000; t = Get32(file, t)) {
-    s.S32(t);
-    for (uint32_t at = t + 36; at <= t + 60; at += 4) s.S32(at);
-    for (uint32_t f = Get32(file, t + 60); f != 0 && ++guard < 10000; f = Get32(file, f)) {
-      s.ValueBlock(Get16(file, f + 36), Get32(file, f + 44));
-      s.S32(f);
-      s.S16(f + 36);
-      s.S16(f + 38);
-      s.S32(f + 40);
-      s.S32(f + 44);
-    }
-  }
-  const uint32_t size = static_cast<uint32_t>(file.size());
-  const uint32_t t = Get32(file, size - 4);
-  const uint32_t n = Get32(file, t + 4);
-  s.S32(t + 4);
-  for (uint32_t i = 0; i < 2 * n; ++i) s.S32(t + 8 + 4 * i);
-  s.S32(size - 4);
-  return s.out;
+uint16_t Get16(const Bytes& b, uint32_t offset, bool swapped) {
+  return dbtest::Get16(b, offset, BigFor(swapped));
+}
+
+uint32_t Get32(const Bytes& b, uint32_t offset, bool swapped) {
+  return dbtest::Get32(b, offset, BigFor(swapped));
+}
+
+void Put16(Bytes* b, uint32_t offset, uint16_t v, bool swapped) {
+  dbtest::Put16(b, offset, v, BigFor(swapped));
+}
+
+void Put32(Bytes* b, uint32_t offset, uint32_t v, bool swapped) {
+  dbtest::Put32(b, offset, v, BigFor(swapped));
 }
 
 Trailer ParseTrailer(const Bytes& file, bool swapped) {
+  const dbtest::TrailerCheck check = dbtest::CheckTrailer(file, BigFor(swapped));
   Trailer trailer;
-  if (file.size() < 12) return trailer;
-  const uint32_t size = static_cast<uint32_t>(file.size());
-  trailer.end = Get32(file, size - 4, swapped);
-  if (trailer.end > size - 12 || Get32(file, trailer.end) != 0x4D4D4D4Du) return trailer;
-  const uint32_t n = Get32(file, trailer.end + 4, swapped);
-  if (static_cast<uint64_t>(trailer.end) + 12 + 8ull * n != size) return trailer;
-  for (uint32_t i = 0; i < n; ++i) {
-    trailer.entries.push_back({Get32(file, trailer.end + 8 + 8 * i, swapped),
-                               Get32(file, trailer.end + 12 + 8 * i, swapped)});
-  }
-  trailer.valid = true;
+  trailer.valid = check.ok;
+  trailer.end = check.end;
+  trailer.entries = check.entries;
   return trailer;
 }
 
@@ -277,13 +196,7 @@ DBRESULT FaultyStorage::DeleteFile(const char16_t* name) {
 // ---------------------------------------------------------------------------------------
 
 void SchemaTest::SetUp() {
-  static std::atomic<uint32_t> counter{0};
-  std::random_device random;
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  dir_ = fs::temp_directory_path() /
-         ("pq-schema-" + std::to_string(random()) + "-" + std::to_string(stamp % 1000000) +
-          "-" + std::to_string(counter++));
-  fs::create_directories(dir_);
+  dir_ = folder_.Path();
   const std::u16string path = dir_.u16string();
   ASSERT_EQ(CreateFileStorage(path.c_str(), &storage_), DB_OK);
   faulty_.SetInner(storage_);
@@ -294,20 +207,14 @@ void SchemaTest::TearDown() {
   managers_.clear();
   ReleaseStorage(storage_);
   storage_ = nullptr;
-  std::error_code ignored;
-  fs::remove_all(dir_, ignored);
 }
 
 fs::path SchemaTest::PathOf(const char16_t* name) const { return dir_ / std::u16string(name); }
 
-Bytes SchemaTest::ReadBytes(const char16_t* name) const {
-  std::ifstream in(PathOf(name), std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes SchemaTest::ReadBytes(const char16_t* name) const { return dbtest::ReadFile(PathOf(name)); }
 
 void SchemaTest::WriteBytes(const char16_t* name, const Bytes& bytes) const {
-  std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  dbtest::WriteFile(PathOf(name), bytes);
 }
 
 bool SchemaTest::FileExists(const char16_t* name) const { return fs::exists(PathOf(name)); }

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "dbtest/bytes.h"
+#include "dbtest/file_layout.h"
 #include "quarnel/schema.h"
 
-using Bytes = std::vector<uint8_t>;
+using dbtest::Bytes;
 
 // Integers in a byte buffer, in this machine's order or, when swapped, the other one.
 uint16_t Get16(const Bytes& b, uint32_t offset, bool swapped = false);
@@ -22,9 +24,8 @@ uint32_t Get32(const Bytes& b, uint32_t offset, bool swapped = false);
 void Put16(Bytes* b, uint32_t offset, uint16_t v, bool swapped = false);
 void Put32(Bytes* b, uint32_t offset, uint32_t v, bool swapped = false);
 
-// A database file (header, attributes with their value blocks, tables, fields with their
-// default blocks, trailer; no records) with every integer byte-reversed.
-Bytes SwapDatabaseFile(const Bytes& file);
+// A database file with every integer byte-reversed.
+inline Bytes SwapDatabaseFile(const Bytes& file) { return dbtest::ConvertByteOrder(file); }
 
 struct Trailer {
   bool valid = false;
@@ -126,6 +127,7 @@ class SchemaTest : public ::testing::Test {
   IStreamManager* OpenDataBase(const char16_t* name, CDataBaseDescriptor* descriptor,
                                IDBStorage* storage = nullptr);
 
+  dbtest::TempFolder folder_{"pq-schema"};
   std::filesystem::path dir_;
   IFileStorage* storage_ = nullptr;
   // The fixture's storage with the failures of plan_ (none until a test asks).

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "schema_testing.h"
+#include "schema_internal.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
-// The fault hook shared by both back ends.
+// The fault hook shared by both back ends, and the tick count for the layers above.
 #include "os.h"
+#include "quarnel/platform.h"
+
+uint32_t QuarnelTickCount() { return qos::TickCount(); }
 
 namespace qos {
 namespace {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <new>
 
+#include "quarnel/manager_seam.h"
+#include "quarnel/platform.h"
 #include "seek.h"
 #include "stream_windows.h"
 
@@ -14,14 +16,7 @@ using quarnel_storage::RoundUp4;
 
 namespace {
 
-constexpr int32_t kFreeListStep = 10;
 constexpr uint32_t kCrcHeaderSize = 8;
-
-uint16_t Swap16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
-
-uint32_t Swap32(uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
 
 // Bytes from the entry's first 4-aligned address to its end.
 uint32_t UsableSize(const FreeBlockEntry& e) {
@@ -32,47 +27,36 @@ uint32_t UsableSize(const FreeBlockEntry& e) {
 
 uint64_t EndOf(const FreeBlockEntry& e) { return static_cast<uint64_t>(e.offset) + e.size; }
 
+StreamManagerSeam g_seam = {nullptr, nullptr, nullptr};
+
 }  // namespace
+
+void SetStreamManagerSeam(const StreamManagerSeam* seam) {
+  g_seam = seam ? *seam : StreamManagerSeam{nullptr, nullptr, nullptr};
+}
 
 // ---- free list array ----
 
 namespace quarnel_storage {
 
 bool FreeBlockList::InsertAt(int32_t i, const FreeBlockEntry& entry) {
-  if (count_ == capacity_) {
-    int32_t capacity = capacity_ + kFreeListStep;
-    void* grown = realloc(entries_, static_cast<size_t>(capacity) * sizeof(FreeBlockEntry));
-    if (!grown) return false;
-    entries_ = static_cast<FreeBlockEntry*>(grown);
-    capacity_ = capacity;
-  }
-  memmove(entries_ + i + 1, entries_ + i, static_cast<size_t>(count_ - i) * sizeof(FreeBlockEntry));
-  entries_[i] = entry;
-  ++count_;
+  const int32_t count = entries_.GetCount();
+  if (!entries_.AddSlot()) return false;
+  FreeBlockEntry* data = entries_.GetData();
+  memmove(data + i + 1, data + i, static_cast<size_t>(count - i) * sizeof(FreeBlockEntry));
+  data[i] = entry;
   return true;
 }
 
-void FreeBlockList::RemoveAt(int32_t i) {
-  if (i < 0 || i >= count_) return;
-  memmove(entries_ + i, entries_ + i + 1, static_cast<size_t>(count_ - i - 1) * sizeof(FreeBlockEntry));
-  --count_;
-}
+void FreeBlockList::RemoveAt(int32_t i) { entries_.RemoveAt(i); }
 
 bool FreeBlockList::Assign(const FreeBlockEntry* entries, int32_t n) {
-  Clear();
-  if (n == 0) return true;
-  entries_ = static_cast<FreeBlockEntry*>(malloc(static_cast<size_t>(n) * sizeof(FreeBlockEntry)));
-  if (!entries_) return false;
-  memcpy(entries_, entries, static_cast<size_t>(n) * sizeof(FreeBlockEntry));
-  count_ = capacity_ = n;
+  if (!entries_.Allocate(n)) return false;
+  for (int32_t i = 0; i < n; ++i) *entries_.AddSlot() = entries[i];
   return true;
 }
 
-void FreeBlockList::Clear() {
-  free(entries_);
-  entries_ = nullptr;
-  count_ = capacity_ = 0;
-}
+void FreeBlockList::Clear() { entries_.FreeAll(); }
 
 }  // namespace quarnel_storage
 
@@ -132,12 +116,13 @@ DBRESULT CreateStreamManager(IDBStorage* storage, const char16_t* name, IStreamM
     delete manager;
     return r;
   }
-  *out = manager;
+  *out = g_seam.wrap ? g_seam.wrap(manager, g_seam.context) : manager;
   return DB_OK;
 }
 
 DBRESULT ReleaseStreamManager(IStreamManager* manager) {
   if (!manager) return DB_OK;
+  if (g_seam.unwrap) manager = g_seam.unwrap(manager, g_seam.context);
   CStreamManagerImplementation* m = static_cast<CStreamManagerImplementation*>(manager);
   DBRESULT r = m->Shutdown();
   delete m;
@@ -226,7 +211,7 @@ DBRESULT CStreamManagerImplementation::LoadTrailer() {
   DBRESULT r = readStream_->Seek(4, STREAM_SEEK_FROM_END);
   if (!r) r = readStream_->Read(&t, 4);
   if (r) return r;
-  if (swapped) t = Swap32(t);
+  if (swapped) t = SwapBytes32(t);
   // The trailer must fill the file from T to its end exactly: size = T + 12 + 8n.
   if (t > size - 12 || (size - 12 - t) % 8 != 0) return DBE_NOT_FOUND;
   uint32_t expected = (size - 12 - t) / 8;
@@ -235,7 +220,7 @@ DBRESULT CStreamManagerImplementation::LoadTrailer() {
   r = readStream_->Read(head, 8);
   if (r) return r;
   if (head[0] != kTrailerMagic) return DBE_NOT_FOUND;
-  uint32_t n = swapped ? Swap32(head[1]) : head[1];
+  uint32_t n = swapped ? SwapBytes32(head[1]) : head[1];
   if (n != expected) return DBE_NOT_FOUND;
   if (n > static_cast<uint32_t>(INT32_MAX)) return DBE_NOT_FOUND;
 
@@ -252,8 +237,8 @@ DBRESULT CStreamManagerImplementation::LoadTrailer() {
     bool valid = true;
     for (uint32_t i = 0; i < n && valid; ++i) {
       if (swapped) {
-        entries[i].offset = Swap32(entries[i].offset);
-        entries[i].size = Swap32(entries[i].size);
+        entries[i].offset = SwapBytes32(entries[i].offset);
+        entries[i].size = SwapBytes32(entries[i].size);
       }
       const FreeBlockEntry& e = entries[i];
       valid = e.size != 0 && e.offset % 4 == 0 && e.size % 4 == 0 && EndOf(e) <= t;
@@ -342,7 +327,7 @@ DBRESULT CStreamManagerImplementation::WriteTrailer() {
   }
   trailer[w++] = endOfData_;
   if (swapped)
-    for (size_t i = 0; i < words; ++i) trailer[i] = Swap32(trailer[i]);
+    for (size_t i = 0; i < words; ++i) trailer[i] = SwapBytes32(trailer[i]);
   DBRESULT r = DB_OK;
   if (words * sizeof(uint32_t) > UINT32_MAX) r = DBE_INVALID_ARGUMENT;
   if (!r) r = writeStream_->Seek(endOfData_, STREAM_SEEK_ABSOLUTE);
@@ -591,7 +576,7 @@ DBRESULT CStreamManagerImplementation::ReadU16(uint32_t address, uint16_t* value
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
   r = readStream_->Read(value, 2);
-  if (flags_ & STREAM_ORDER_SWAPPED) *value = Swap16(*value);
+  if (flags_ & STREAM_ORDER_SWAPPED) *value = SwapBytes16(*value);
   return r;
 }
 
@@ -601,7 +586,7 @@ DBRESULT CStreamManagerImplementation::ReadU32(uint32_t address, uint32_t* value
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
   r = readStream_->Read(value, 4);
-  if (flags_ & STREAM_ORDER_SWAPPED) *value = Swap32(*value);
+  if (flags_ & STREAM_ORDER_SWAPPED) *value = SwapBytes32(*value);
   return r;
 }
 
@@ -617,7 +602,7 @@ DBRESULT CStreamManagerImplementation::WriteU16(uint32_t address, uint16_t value
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
-  if (writeStream_->GetFlags() & STREAM_ORDER_SWAPPED) value = Swap16(value);
+  if (writeStream_->GetFlags() & STREAM_ORDER_SWAPPED) value = SwapBytes16(value);
   return writeStream_->Write(&value, 2);
 }
 
@@ -625,7 +610,7 @@ DBRESULT CStreamManagerImplementation::WriteU32(uint32_t address, uint32_t value
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
-  if (writeStream_->GetFlags() & STREAM_ORDER_SWAPPED) value = Swap32(value);
+  if (writeStream_->GetFlags() & STREAM_ORDER_SWAPPED) value = SwapBytes32(value);
   return writeStream_->Write(&value, 4);
 }
 

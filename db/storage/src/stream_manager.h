@@ -5,6 +5,7 @@
 #ifndef QUARNEL_STORAGE_STREAM_MANAGER_H
 #define QUARNEL_STORAGE_STREAM_MANAGER_H
 
+#include "quarnel/array.h"
 #include "quarnel/storage.h"
 
 class CWriteStreamOnStreamManager;
@@ -20,7 +21,7 @@ struct CStreamKeeper : IStreamManager {
 
 namespace quarnel_storage {
 
-// The free list: a contiguous array of entries that grows 10 entries at a time.
+// The free list: a growable array of entries that grows 10 entries at a time.
 class FreeBlockList {
  public:
   FreeBlockList() = default;
@@ -28,9 +29,9 @@ class FreeBlockList {
   FreeBlockList(const FreeBlockList&) = delete;
   FreeBlockList& operator=(const FreeBlockList&) = delete;
 
-  int32_t Count() const { return count_; }
-  const FreeBlockEntry& At(int32_t i) const { return entries_[i]; }
-  FreeBlockEntry& At(int32_t i) { return entries_[i]; }
+  int32_t Count() const { return entries_.GetCount(); }
+  const FreeBlockEntry& At(int32_t i) const { return entries_.GetAt(i); }
+  FreeBlockEntry& At(int32_t i) { return entries_.GetAt(i); }
   // Inserts at index i (0 to count); false when the array cannot grow.
   bool InsertAt(int32_t i, const FreeBlockEntry& entry);
   void RemoveAt(int32_t i);
@@ -39,9 +40,7 @@ class FreeBlockList {
   void Clear();
 
  private:
-  FreeBlockEntry* entries_ = nullptr;
-  int32_t count_ = 0;
-  int32_t capacity_ = 0;
+  ReallocableArray<FreeBlockEntry, 10> entries_;
 };
 
 }  // namespace quarnel_storage

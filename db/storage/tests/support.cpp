@@ -3,75 +3,29 @@
 #include <string.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 namespace fs = std::filesystem;
 
 namespace storage_test {
 
-TempDir::TempDir() {
-  std::random_device rd;
-  fs::path base = fs::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path p = base / ("pq-storage-" + std::to_string(rd()) + "-" + std::to_string(attempt));
-    std::error_code ec;
-    if (fs::create_directory(p, ec)) {
-      path_ = p;
-      return;
-    }
-  }
-  ADD_FAILURE() << "cannot create a temporary folder";
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  if (!path_.empty()) fs::remove_all(path_, ec);
-}
-
-std::u16string TempDir::File(const std::u16string& name) const {
-  return (path_ / fs::path(name)).u16string();
-}
-
-std::u16string TempDir::WithSeparator() const {
-  std::u16string s = path_.u16string();
-  s.push_back(static_cast<char16_t>(fs::path::preferred_separator));
-  return s;
-}
-
 fs::path FsPath(const std::u16string& path) { return fs::path(path); }
 
 bool ReadFileBytes(const std::u16string& path, Bytes* out) {
-  std::ifstream in(FsPath(path), std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  return dbtest::ReadFile(FsPath(path), out);
 }
 
 void WriteFileBytes(const std::u16string& path, const Bytes& bytes) {
-  std::ofstream o(FsPath(path), std::ios::binary | std::ios::trunc);
-  o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(o.good());
+  dbtest::WriteFile(FsPath(path), bytes);
 }
 
-uint64_t FileSize(const std::u16string& path) {
-  std::error_code ec;
-  uint64_t n = fs::file_size(FsPath(path), ec);
-  return ec ? UINT64_MAX : n;
-}
+uint64_t FileSize(const std::u16string& path) { return dbtest::FileSize(FsPath(path)); }
 
 bool FileExists(const std::u16string& path) {
   std::error_code ec;
   return fs::exists(FsPath(path), ec);
 }
 
-bool HostIsLittleEndian() {
-  const uint32_t probe = 1;
-  uint8_t first;
-  memcpy(&first, &probe, 1);
-  return first == 1;
-}
+bool HostIsLittleEndian() { return dbtest::HostIsLittleEndian(); }
 
 bool BigEndianFor(uint32_t flags) {
   bool swapped = (flags & STREAM_ORDER_SWAPPED) != 0;
@@ -79,25 +33,14 @@ bool BigEndianFor(uint32_t flags) {
 }
 
 void PutU32(Bytes* b, size_t at, uint32_t v, bool bigEndian) {
-  for (int i = 0; i < 4; ++i) {
-    int shift = bigEndian ? 24 - 8 * i : 8 * i;
-    (*b)[at + i] = static_cast<uint8_t>(v >> shift);
-  }
+  dbtest::Put32(b, static_cast<uint32_t>(at), v, bigEndian);
 }
 
 uint32_t GetU32(const Bytes& b, size_t at, bool bigEndian) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) {
-    int shift = bigEndian ? 24 - 8 * i : 8 * i;
-    v |= static_cast<uint32_t>(b[at + i]) << shift;
-  }
-  return v;
+  return dbtest::Get32(b, static_cast<uint32_t>(at), bigEndian);
 }
 
-void AppendU32(Bytes* b, uint32_t v, bool bigEndian) {
-  b->resize(b->size() + 4);
-  PutU32(b, b->size() - 4, v, bigEndian);
-}
+void AppendU32(Bytes* b, uint32_t v, bool bigEndian) { dbtest::Append32(b, v, bigEndian); }
 
 Bytes MakeDatabaseFile(uint32_t dataSize, const std::vector<FreeBlockEntry>& entries,
                        bool bigEndian) {
@@ -114,55 +57,6 @@ Bytes MakeDatabaseFile(uint32_t dataSize, const std::vector<FreeBlockEntry>& ent
   }
   AppendU32(&b, dataSize, bigEndian);
   return b;
-}
-
-TrailerInfo CheckTrailer(const Bytes& file, bool bigEndian) {
-  TrailerInfo info;
-  uint64_t size = file.size();
-  if (size < 12) {
-    info.error = "file shorter than a trailer";
-    return info;
-  }
-  uint32_t t = GetU32(file, size - 4, bigEndian);
-  if (t > size - 12) {
-    info.error = "trailer offset " + std::to_string(t) + " beyond the file";
-    return info;
-  }
-  if (memcmp(file.data() + t, "MMMM", 4) != 0) {
-    info.error = "no MMMM at " + std::to_string(t);
-    return info;
-  }
-  uint32_t n = GetU32(file, t + 4, bigEndian);
-  if (static_cast<uint64_t>(t) + 12 + 8ull * n != size) {
-    info.error = "size " + std::to_string(size) + " is not T + 12 + 8n with n " + std::to_string(n);
-    return info;
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    FreeBlockEntry e{GetU32(file, t + 8 + 8 * i, bigEndian), GetU32(file, t + 12 + 8 * i, bigEndian)};
-    if (e.size == 0 || e.offset % 4 || e.size % 4 || uint64_t(e.offset) + e.size > t) {
-      info.error = "bad entry {" + std::to_string(e.offset) + ", " + std::to_string(e.size) + "}";
-      return info;
-    }
-    for (const FreeBlockEntry& o : info.entries) {
-      if (e.offset < uint64_t(o.offset) + o.size && o.offset < uint64_t(e.offset) + e.size) {
-        info.error = "overlapping entries";
-        return info;
-      }
-    }
-    info.entries.push_back(e);
-  }
-  info.end = t;
-  info.ok = true;
-  return info;
-}
-
-uint32_t BitwiseBlockCrc(const uint8_t* data, size_t n) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc;
 }
 
 void ExpectCrcBlock(const Bytes& file, uint32_t address, const Bytes& data, bool bigEndian) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dbtest/bytes.h"
+#include "dbtest/file_layout.h"
 #include "os.h"
 #include "quarnel/storage.h"
 #include "stream_manager.h"
@@ -29,19 +31,7 @@ namespace storage_test {
 using Bytes = std::vector<uint8_t>;
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& Path() const { return path_; }
-  // Full path of a name in the folder, as UTF-16.
-  std::u16string File(const std::u16string& name) const;
-  // The folder with a trailing separator, as UTF-16.
-  std::u16string WithSeparator() const;
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = dbtest::TempFolder;
 
 std::filesystem::path FsPath(const std::u16string& path);
 bool ReadFileBytes(const std::u16string& path, Bytes* out);
@@ -64,21 +54,19 @@ bool BigEndianFor(uint32_t flags);
 Bytes MakeDatabaseFile(uint32_t dataSize, const std::vector<FreeBlockEntry>& entries,
                        bool bigEndian);
 
-// What the independent checker found in a file.
-struct TrailerInfo {
-  bool ok = false;
-  std::string error;
-  uint32_t end = 0;  // T, the end of data
-  std::vector<FreeBlockEntry> entries;
-};
+// What the independent checker found in a file's trailer (ok, error, end, entries).
+using TrailerInfo = dbtest::TrailerCheck;
 // Parses and checks a file's trailer from its raw bytes: the last four bytes give T, "MMMM"
 // at T, n entries, size = T + 12 + 8n, entries non-empty, 4-aligned, inside the data and
 // not overlapping.
-TrailerInfo CheckTrailer(const Bytes& file, bool bigEndian);
-
+inline TrailerInfo CheckTrailer(const Bytes& file, bool bigEndian) {
+  return dbtest::CheckTrailer(file, bigEndian);
+}
 // The CRC of the library's CRC blocks, computed bit by bit (complement of the standard
 // CRC-32, no final inversion).
-uint32_t BitwiseBlockCrc(const uint8_t* data, size_t n);
+inline uint32_t BitwiseBlockCrc(const uint8_t* data, size_t n) {
+  return dbtest::ReferenceCrc(data, n);
+}
 // Checks a CRC block at address against its raw bytes: header length = data.size(), header
 // CRC = CRC of data, and the data bytes; reports into gtest.
 void ExpectCrcBlock(const Bytes& file, uint32_t address, const Bytes& data, bool bigEndian);

@@ -52,10 +52,13 @@ struct IDataBase {
     // one through this database's storage), with the same name, id, tables, fields,
     // attributes and records (ids renumbered from 1, non-BLOB values stored explicitly).
     // A copy onto this database's own file is DBE_INVALID_ARGUMENT; a schema that cannot be
-    // copied creates no file; any read failure of this database fails the copy.
+    // copied creates no file; any read failure of this database fails the copy, and a copy
+    // that fails leaves no new file.
     virtual DBRESULT CopyDataBase(const char16_t* directory, const char16_t* newFileName) = 0;
     // Closes the files and deletes the object, also when the file layer reports a failure
-    // writing the trailer, which is then returned.
+    // writing the trailer, which is then returned. While a BLOB write stream of one of its
+    // record sets is still open, nothing is closed: DBE_APPEND_BUSY, and the database stays
+    // open and usable (release the stream, then Close again).
     virtual DBRESULT Close() = 0;
     // The storage and the file name given at opening; either out may be null.
     virtual DBRESULT GetStorage(IDBStorage** storage, const char16_t** fileName) = 0;

@@ -143,6 +143,10 @@ class CTableDescriptor : public Quarnel_Item, public ITableConstructor {
   DBRESULT WriteCounters(IStreamManager* manager);
   // First record (+52).
   DBRESULT WriteFirstRecord(IStreamManager* manager);
+  // The list words of a record change: the first record when firstChanged, then the
+  // counters. On a failure the four words (+40 to +56) as they were read before are written
+  // back, so the file keeps its old list unless that fails too.
+  DBRESULT WriteListWords(IStreamManager* manager, bool firstChanged);
   // Keeps time, then writes it (+36).
   DBRESULT SetModificationTime(IStreamManager* manager, uint32_t time);
 

@@ -13,6 +13,9 @@
 #include "quarnel/storage.h"
 #include "quarnel/value.h"
 
+// One stream window for one block operation (inside the library).
+class StreamHolder;
+
 // Base of the schema items (attribute, field, table).
 class Quarnel_Item {
  public:
@@ -67,6 +70,9 @@ class CAttribute : public Quarnel_Item {
   DBRESULT FreeStorage(IStreamManager* manager) override;
   DBRESULT Load(IStreamManager* manager, uint32_t* address) override;
   DBRESULT Save(IStreamManager* manager, uint32_t* address) override;
+  // The attribute's block and its value block, read from the file, lie past the header and
+  // (the block) inside the data; DBE_NOT_FOUND (a damaged file) otherwise.
+  DBRESULT CheckStoredBlocks(IStreamManager* manager) const;
 
   // The attribute's value; an empty stored word of a block type gives an empty value.
   DBRESULT GetValue(IStreamManager* manager, CValue* out);
