@@ -84,9 +84,9 @@ ComplexNumber ComplexSeries(const ComplexNumber* c, ComplexNumber z) {
 ProjectionError NewZealandMapGridForward(double latitude, double longitude, double* easting,
                                          double* northing) {
     ProjectionError result = 0;
-    if (latitude < kMinLatitude || latitude > kMaxLatitude)
+    if (OutsideRange(latitude, kMinLatitude, kMaxLatitude))
         result |= PROJ_ERROR_LATITUDE;
-    if (longitude < kMinLongitude || longitude > kMaxLongitude)
+    if (OutsideRange(longitude, kMinLongitude, kMaxLongitude))
         result |= PROJ_ERROR_LONGITUDE;
     if (result)
         return result;
@@ -100,9 +100,9 @@ ProjectionError NewZealandMapGridForward(double latitude, double longitude, doub
     *easting = e;
     *northing = n;
 
-    if (e < kMinEasting || e > kMaxEasting)
+    if (OutsideRange(e, kMinEasting, kMaxEasting))
         result |= PROJ_ERROR_EASTING;
-    if (n < kMinNorthing || n > kMaxNorthing)
+    if (OutsideRange(n, kMinNorthing, kMaxNorthing))
         result |= PROJ_ERROR_NORTHING;
     return result;
 }
@@ -110,9 +110,9 @@ ProjectionError NewZealandMapGridForward(double latitude, double longitude, doub
 ProjectionError NewZealandMapGridInverse(double easting, double northing, double* latitude,
                                          double* longitude) {
     ProjectionError result = 0;
-    if (easting < kMinEasting || easting > kMaxEasting)
+    if (OutsideRange(easting, kMinEasting, kMaxEasting))
         result |= PROJ_ERROR_EASTING;
-    if (northing < kMinNorthing || northing > kMaxNorthing)
+    if (OutsideRange(northing, kMinNorthing, kMaxNorthing))
         result |= PROJ_ERROR_NORTHING;
     if (result)
         return result;
@@ -141,9 +141,9 @@ ProjectionError NewZealandMapGridInverse(double easting, double northing, double
     *latitude = phi;
     *longitude = lambda;
 
-    if (phi < kMinLatitude || phi > kMaxLatitude)
+    if (OutsideRange(phi, kMinLatitude, kMaxLatitude))
         result |= PROJ_ERROR_LATITUDE;
-    if (lambda < kMinLongitude || lambda > kMaxLongitude)
+    if (OutsideRange(lambda, kMinLongitude, kMaxLongitude))
         result |= PROJ_ERROR_LONGITUDE;
     return result;
 }

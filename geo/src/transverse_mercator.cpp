@@ -167,16 +167,16 @@ ProjectionError TransverseMercatorForward(double latitude, double longitude, dou
                                           double* northing) {
     using namespace tm;
     ProjectionError result = 0;
-    if (latitude < -kLatitudeLimit || latitude > kLatitudeLimit)
+    if (OutsideRange(latitude, -kLatitudeLimit, kLatitudeLimit))
         result |= PROJ_ERROR_LATITUDE;
     // This module's own longitude test: within 90 degrees of the central meridian, on either
-    // side of the 0/2pi seam.
+    // side of the 0/2pi seam (NaN fails both).
     if (longitude > kPi)
         longitude -= kTwoPi;
-    if (longitude < kCentralMeridian - kHalfPi || longitude > kCentralMeridian + kHalfPi) {
+    if (OutsideWindow(longitude, kCentralMeridian, kHalfPi)) {
         const double l = IntoTurn(longitude);
         const double l0 = IntoTurn(kCentralMeridian);
-        if (l < l0 - kHalfPi || l > l0 + kHalfPi)
+        if (OutsideWindow(l, l0, kHalfPi))
             result |= PROJ_ERROR_LONGITUDE;
     }
     if (result)

@@ -139,9 +139,12 @@ TEST(GeoTransverseMercator, InverseFoldsEveryLatitudeIntoRange) {
     EXPECT_GT(folded, 0);
 }
 
+// Input that is no number fails the window check of its coordinate.
 TEST(GeoTransverseMercator, InverseRefusesWhatIsNoNumber) {
     Outputs out;
-    EXPECT_EQ(TransverseMercatorInverse(std::nan(""), 0.0, &out.a, &out.b), 12u);
+    EXPECT_EQ(TransverseMercatorInverse(std::nan(""), 0.0, &out.a, &out.b), 4u);
+    EXPECT_EQ(TransverseMercatorInverse(0.0, std::nan(""), &out.a, &out.b), 8u);
+    EXPECT_EQ(TransverseMercatorInverse(std::nan(""), std::nan(""), &out.a, &out.b), 12u);
     EXPECT_TRUE(out.Untouched());
 }
 
