@@ -1,6 +1,8 @@
 // Geodesy conversions against PROJ (Google Benchmark, native): forward and inverse points per
-// second for each conversion over the same grid of points, next to PROJ's fastest call for the
-// same points (proj_trans_generic on a prepared PJ), with the ratio.
+// second for each conversion of the table over the same grid of points, next to PROJ's fastest
+// call for the same points (proj_trans_generic on a prepared PJ), with the ratio. The polyconic
+// inverse also runs by band of distance from its central meridian, with the passes per point
+// that its linearly converging step takes there.
 #include "geo/projections.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +27,8 @@ double FromCentreDeg(double lat, double lon) {
 
 struct Case {
     ProjectionId id;
-    const char* name;
+    const char* key;  // benchmark name between "geo/" or "proj/" and the direction
+    const char* name; // row label
     const char* proj; // empty: no PROJ counterpart
     bool (*inArea)(double latDeg, double lonDeg);
 };
@@ -34,30 +37,68 @@ bool Everywhere(double, double) {
     return true;
 }
 
+constexpr bool InBox(double lat, double lon, double minLat, double maxLat, double minLon,
+                     double maxLon) {
+    return lat >= minLat && lat <= maxLat && lon >= minLon && lon <= maxLon;
+}
+
 const Case kCases[] = {
-    {101, "AzimuthalEquidistant", "+proj=aeqd +lat_0=0 +R=6371007.1810824",
+    {100, "100", "Albers", "+proj=aea +ellps=WGS84 +lat_0=45 +lat_1=40 +lat_2=50",
+     [](double lat, double lon) { return InBox(lat, lon, -80, 80, -170, 170); }},
+    {101, "101", "AzimuthalEquidistant", "+proj=aeqd +lat_0=0 +R=6371007.1810824",
      [](double lat, double lon) { return FromCentreDeg(lat, lon) < 175.0; }},
-    {102, "Bonne", "+proj=bonne +lat_1=45 +ellps=WGS84", Everywhere},
-    {104, "CylindricalEqualArea", "+proj=cea +ellps=WGS84", Everywhere},
-    {105, "EckertIV", "+proj=eck4 +R=6371007.1810824", Everywhere},
-    {106, "EckertVI", "+proj=eck6 +R=6371007.1810824", Everywhere},
-    {107, "EquidistantCylindrical", "+proj=eqc +R=6371007.1810824", Everywhere},
-    {108, "Gnomonic", "+proj=gnom +lat_0=0 +R=6371007.1810824",
+    {102, "102", "Bonne", "+proj=bonne +lat_1=45 +ellps=WGS84", Everywhere},
+    {103, "103", "Cassini", "+proj=cass +ellps=WGS84",
+     [](double lat, double lon) { return InBox(lat, lon, -80, 80, -4, 4); }},
+    {104, "104", "CylindricalEqualArea", "+proj=cea +ellps=WGS84", Everywhere},
+    {105, "105", "EckertIV", "+proj=eck4 +R=6371007.1810824", Everywhere},
+    {106, "106", "EckertVI", "+proj=eck6 +R=6371007.1810824", Everywhere},
+    {107, "107", "EquidistantCylindrical", "+proj=eqc +R=6371007.1810824", Everywhere},
+    {108, "108", "Gnomonic", "+proj=gnom +lat_0=0 +R=6371007.1810824",
      [](double lat, double lon) { return FromCentreDeg(lat, lon) < 75.0; }},
-    {109, "VanDerGrinten", "+proj=vandg +R=6371007.1810824", Everywhere},
-    {112, "Mercator", "+proj=merc +ellps=WGS84",
+    {109, "109", "VanDerGrinten", "+proj=vandg +R=6371007.1810824", Everywhere},
+    {110, "110", "LambertConic1", "+proj=lcc +ellps=WGS84 +lat_0=45 +lat_1=45",
+     [](double lat, double lon) { return InBox(lat, lon, -30, 85, -170, 170); }},
+    {111, "111", "LambertConic2", "+proj=lcc +ellps=WGS84 +lat_0=45 +lat_1=40 +lat_2=50",
+     [](double lat, double lon) { return InBox(lat, lon, -30, 85, -170, 170); }},
+    {112, "112", "Mercator", "+proj=merc +ellps=WGS84",
      [](double lat, double) { return std::fabs(lat) <= 85.0; }},
-    {113, "Miller", "+proj=mill +R=6371007.1810824", Everywhere},
-    {114, "Mollweide", "+proj=moll +R=6371007.1810824", Everywhere},
-    {118, "Orthographic", "+proj=ortho +lat_0=0 +R=6371007.1810824",
+    {113, "113", "Miller", "+proj=mill +R=6371007.1810824", Everywhere},
+    {114, "114", "Mollweide", "+proj=moll +R=6371007.1810824", Everywhere},
+    {115, "115", "ModifiedLambertConic", "+proj=lcc +ellps=WGS84 +lat_0=45 +lat_1=40 +lat_2=50",
+     [](double lat, double lon) { return InBox(lat, lon, -30, 85, -170, 170); }},
+    {116, "116", "NewZealandMapGrid",
+     "+proj=nzmg +ellps=intl +lat_0=-41 +lon_0=173 +x_0=2510000 +y_0=6023150",
+     [](double lat, double lon) { return InBox(lat, lon, -47, -35, 167, 178); }},
+    {117, "117", "ObliqueMercator",
+     "+proj=omerc +ellps=WGS84 +lat_0=45 +lat_1=40 +lon_1=-5 +lat_2=50 +lon_2=5",
+     [](double lat, double lon) { return InBox(lat, lon, 0, 80, -100, 60); }},
+    {118, "118", "Orthographic", "+proj=ortho +lat_0=0 +R=6371007.1810824",
      [](double lat, double lon) { return FromCentreDeg(lat, lon) < 89.0; }},
-    {121, "Sinusoidal", "+proj=sinu +ellps=WGS84", Everywhere},
-    {122, "Stereographic", "+proj=stere +lat_0=0 +k_0=1 +R=6371007.1810824",
+    {119, "119", "PolarStereographic", "+proj=stere +ellps=WGS84 +lat_0=90 +lat_ts=90",
+     [](double lat, double) { return lat >= 1.0 && lat <= 89.0; }},
+    {120, "120", "Polyconic (lon <= 10)", "+proj=poly +ellps=WGS84",
+     [](double lat, double lon) { return InBox(lat, lon, -80, 80, -10, 10); }},
+    {120, "120-30", "Polyconic (lon <= 30)", "+proj=poly +ellps=WGS84",
+     [](double lat, double lon) { return InBox(lat, lon, -80, 80, -30, 30); }},
+    {120, "120-60", "Polyconic (lon <= 60)", "+proj=poly +ellps=WGS84",
+     [](double lat, double lon) { return InBox(lat, lon, -80, 80, -60, 60); }},
+    {121, "121", "Sinusoidal", "+proj=sinu +ellps=WGS84", Everywhere},
+    {122, "122", "Stereographic", "+proj=stere +lat_0=0 +k_0=1 +R=6371007.1810824",
      [](double lat, double lon) { return FromCentreDeg(lat, lon) < 150.0; }},
-    {124, "TransverseCylindricalEqualArea", "",
+    // PROJ's default, exact transverse Mercator.
+    {123, "123", "TransverseMercator", "+proj=tmerc +ellps=WGS84",
+     [](double lat, double lon) { return InBox(lat, lon, -80, 80, -9, 9); }},
+    {124, "124", "TransverseCylindricalEqualArea", "",
      [](double lat, double lon) { return std::fabs(lon) < 80.0 && std::fabs(lat) < 89.0; }},
-    {125, "Geodetic", "", Everywhere},
+    {125, "125", "Geodetic", "", Everywhere},
 };
+
+// 111 and 115 leave their cone in 110's parameters: 110 runs with its initial ones.
+void Prepare(const Case& c) {
+    if (c.id == 110)
+        SetLambertConic1Parameters(6378137.0, 1 / 298.257223563, 45 * kD, 0, 0, 0, 1);
+}
 
 // The same points for both libraries: a 1.1-degree grid over the conversion's area, in
 // radians, with the grid coordinates that the conversion gives for them.
@@ -68,6 +109,7 @@ struct Points {
 Points MakePoints(const Case& c) {
     Points p;
     const ProjectionEntry& row = ProjectionTable[c.id - kFirstProjectionId];
+    Prepare(c);
     for (double lat = -89.95; lat <= 90.0; lat += 1.1) {
         for (double lon = -179.95; lon <= 180.0; lon += 1.1) {
             if (!c.inArea(lat, lon))
@@ -87,6 +129,7 @@ Points MakePoints(const Case& c) {
 void GeoForward(benchmark::State& state, const Case* c) {
     const Points p = MakePoints(*c);
     const ProjectionForwardFn forward = ProjectionTable[c->id - kFirstProjectionId].Forward;
+    Prepare(*c);
     std::vector<double> e(p.lat.size()), n(p.lat.size());
     for (auto _ : state) {
         for (size_t i = 0; i < p.lat.size(); ++i)
@@ -101,6 +144,7 @@ void GeoForward(benchmark::State& state, const Case* c) {
 void GeoInverse(benchmark::State& state, const Case* c) {
     const Points p = MakePoints(*c);
     const ProjectionInverseFn inverse = ProjectionTable[c->id - kFirstProjectionId].Inverse;
+    Prepare(*c);
     std::vector<double> lat(p.lat.size()), lon(p.lat.size());
     for (auto _ : state) {
         for (size_t i = 0; i < p.lat.size(); ++i)
@@ -137,6 +181,37 @@ void Proj(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
     proj_destroy(pj);
 }
 
+// The polyconic inverse's step as the module takes it, counted here: passes per point until the
+// step falls to 1e-12 rad (points within a metre of the equator take none).
+double PolyconicPasses(const Points& p) {
+    const double a = 6378137.0, es = 0.00669437999014138;
+    const double c0 = 0.9983242984528, c1 = 0.0025146070605187, c2 = 2.6390465943377e-06,
+                 c3 = 3.4180460865959e-09;
+    double total = 0;
+    for (size_t i = 0; i < p.east.size(); ++i) {
+        const double x = p.east[i] / a, aa = p.north[i] / a;
+        if (std::fabs(p.north[i]) < 1.0)
+            continue;
+        const double bb = x * x + aa * aa;
+        double phi = aa, step = 1;
+        while (std::fabs(step) > 1e-12) {
+            const double s = std::sin(phi);
+            const double cc = std::sqrt(1 - es * s * s) * std::tan(phi);
+            const double ma =
+                c0 * phi - c1 * std::sin(2 * phi) + c2 * std::sin(4 * phi) - c3 * std::sin(6 * phi);
+            const double mp = c0 - 2 * c1 * std::cos(2 * phi) + 4 * c2 * std::cos(4 * phi) -
+                              6 * c3 * std::cos(6 * phi);
+            const double q = c1 * std::sin(2 * phi);
+            step = (aa * ma * cc + (aa - ma) - 0.5 * (ma * ma + bb) * cc) /
+                   (es * q * cc * (ma * ma + bb - 2 * aa * ma) / 4 + (aa - ma) * (cc * mp - 2 / q) -
+                    mp);
+            phi -= step;
+            ++total;
+        }
+    }
+    return p.east.empty() ? 0.0 : total / static_cast<double>(p.east.size());
+}
+
 // Collects points per second by benchmark name and prints the comparison table at the end.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
@@ -158,16 +233,19 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-4s %-31s %10s %10s %6s %10s %10s %6s\n", "id", "conversion", "fwd Mpt/s",
-                    "PROJ", "ratio", "inv Mpt/s", "PROJ", "ratio");
+        std::printf("\n%-4s %-31s %10s %10s %6s %10s %10s %6s  %s\n", "id", "conversion",
+                    "fwd Mpt/s", "PROJ", "ratio", "inv Mpt/s", "PROJ", "ratio", "inverse passes");
         for (const Case& c : kCases) {
-            const std::string base = std::to_string(c.id) + "/";
+            const std::string base = std::string(c.key) + "/";
             const double gf = Rate("geo/" + base + "forward"), gi = Rate("geo/" + base + "inverse");
             const double pf = Rate("proj/" + base + "forward"),
                          pi = Rate("proj/" + base + "inverse");
-            std::printf("%-4d %-31s %10.2f %10s %6s %10.2f %10s %6s\n", c.id, c.name, gf / 1e6,
-                        Mega(pf).c_str(), Ratio(gf, pf).c_str(), gi / 1e6, Mega(pi).c_str(),
+            std::printf("%-4d %-31s %10s %10s %6s %10s %10s %6s", c.id, c.name, Mega(gf).c_str(),
+                        Mega(pf).c_str(), Ratio(gf, pf).c_str(), Mega(gi).c_str(), Mega(pi).c_str(),
                         Ratio(gi, pi).c_str());
+            if (c.id == 120)
+                std::printf("  %.0f per point", PolyconicPasses(MakePoints(c)));
+            std::printf("\n");
         }
     }
 
@@ -183,7 +261,7 @@ private:
         if (v == 0.0)
             return "-";
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2f", v / 1e6);
+        std::snprintf(buf, sizeof buf, v < 1e6 ? "%.3f" : "%.2f", v / 1e6);
         return buf;
     }
     static std::string Ratio(double ours, double theirs) {
@@ -201,7 +279,7 @@ private:
 
 int main(int argc, char** argv) {
     for (const Case& c : kCases) {
-        const std::string base = std::to_string(c.id) + "/";
+        const std::string base = std::string(c.key) + "/";
         benchmark::RegisterBenchmark(("geo/" + base + "forward").c_str(), GeoForward, &c);
         if (c.proj[0])
             benchmark::RegisterBenchmark(("proj/" + base + "forward").c_str(), Proj, &c, PJ_FWD);

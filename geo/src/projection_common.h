@@ -21,24 +21,30 @@ constexpr double kSphereRadius = 6371007.1810824;
 // Returned by conversions that this build does not provide yet; never set by a real module.
 constexpr ProjectionError kProjectionUnavailable = 0x80000000u;
 
+// True unless low <= value <= high: a value that is no number lies outside every range.
+inline bool OutsideRange(double value, double low, double high) {
+    return !(value >= low && value <= high);
+}
+
 // Forward range checks: bit 1 for a latitude outside [-latLimit, latLimit], bit 2 for a
-// longitude outside [-pi, 2pi]. Both are always tested; bounds pass.
+// longitude outside [-pi, 2pi]. Both are always tested; bounds pass, NaN fails.
 inline ProjectionError CheckGeodetic(double latitude, double longitude, double latLimit = kHalfPi) {
     ProjectionError bits = 0;
-    if (latitude < -latLimit || latitude > latLimit)
+    if (OutsideRange(latitude, -latLimit, latLimit))
         bits |= PROJ_ERROR_LATITUDE;
-    if (longitude < -kPi || longitude > kTwoPi)
+    if (OutsideRange(longitude, -kPi, kTwoPi))
         bits |= PROJ_ERROR_LONGITUDE;
     return bits;
 }
 
-// True when value lies outside [centre - halfWidth, centre + halfWidth] (bounds pass).
+// True when value lies outside [centre - halfWidth, centre + halfWidth] (bounds pass) or is no
+// number.
 inline bool OutsideWindow(double value, double centre, double halfWidth) {
-    return value < centre - halfWidth || value > centre + halfWidth;
+    return OutsideRange(value, centre - halfWidth, centre + halfWidth);
 }
 
 // Inverse range checks: eastBit for an easting outside FE +- dE, northBit for a northing outside
-// FN +- dN. Both are always tested.
+// FN +- dN (NaN included). Both are always tested.
 inline ProjectionError CheckGrid(double easting, double northing, double falseEasting,
                                  double deltaEasting, double falseNorthing, double deltaNorthing,
                                  ProjectionError eastBit = PROJ_ERROR_EASTING,

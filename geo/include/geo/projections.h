@@ -11,7 +11,8 @@
 //   forward: latitude outside [-pi/2, pi/2] (or the module's narrower limit) sets 1,
 //            longitude outside [-pi, 2pi] sets 2 (east longitudes 0..2pi are accepted);
 //   inverse: easting outside FE +- dE sets 4, northing outside FN +- dN sets 8.
-// Bounds themselves pass. Output pointers must be valid; they are not tested for null.
+// Bounds themselves pass; a value that is no number fails its check. Output pointers must be
+// valid; they are not tested for null.
 // Conversions other than 110, 111 and 115 are pure and may be called from any thread; calls of
 // 110, 111, 115 and SetLambertConic1Parameters must be serialised by the caller.
 #pragma once
@@ -172,13 +173,16 @@ ProjectionError OrthographicForward(double latitude, double longitude, double* e
 ProjectionError OrthographicInverse(double easting, double northing, double* latitude,
                                     double* longitude);
 
-// 119 Polar stereographic. Inverse window bits 0x10/0x20; 0x100 outside the radius.
+// 119 Polar stereographic (north pole). Forward: 1 also south of the equator. Inverse window
+// bits 0x10/0x20; 0x100 outside the radius.
 ProjectionError PolarStereographicForward(double latitude, double longitude, double* easting,
                                           double* northing);
 ProjectionError PolarStereographicInverse(double easting, double northing, double* latitude,
                                           double* longitude);
 
-// 120 Polyconic. Warning 0x100: more than 90 degrees from the central meridian.
+// 120 Polyconic. Warning 0x100: more than 90 degrees from the central meridian. Inverse: 8
+// (nothing written) when the latitude iteration runs out of passes or stops on no number; its
+// step converges linearly, so far from the central meridian a point takes thousands of passes.
 ProjectionError PolyconicForward(double latitude, double longitude, double* easting,
                                  double* northing);
 ProjectionError PolyconicInverse(double easting, double northing, double* latitude,
@@ -196,8 +200,11 @@ ProjectionError StereographicForward(double latitude, double longitude, double* 
 ProjectionError StereographicInverse(double easting, double northing, double* latitude,
                                      double* longitude);
 
-// 123 Transverse Mercator (own longitude test). Warning 0x200: more than 9 degrees from the
-// central meridian.
+// 123 Transverse Mercator (own longitude test: within 90 degrees of the central meridian, east
+// longitudes above pi taken less 2pi). Warning 0x200: more than 9 degrees from the central
+// meridian. Inverse: 4 | 8 (nothing written) when the series give no finite latitude or
+// longitude; a latitude beyond +-pi/2 is folded back over the pole, and a longitude between pi
+// and 2pi is returned as it is.
 ProjectionError TransverseMercatorForward(double latitude, double longitude, double* easting,
                                           double* northing);
 ProjectionError TransverseMercatorInverse(double easting, double northing, double* latitude,
