@@ -257,7 +257,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+            // Single runs, or the median when only the aggregates are reported.
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.iterations == 0)
                 continue;
             std::string name = run.benchmark_name();
             size_t slash = name.find('/');
@@ -267,12 +269,13 @@ public:
             std::string kind = name.substr(3, slash - 3); // after "BM_"
             double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            perRow[rows][kind].push_back(seconds / static_cast<double>(rows) * 1e9);
+            (median ? medians : perRow)[rows][kind].push_back(seconds / static_cast<double>(rows) *
+                                                              1e9);
         }
     }
     // The median of a kind's repetitions at a row count; 0 when it did not run.
     double Median(long long rows, const char* kind) {
-        auto& kinds = perRow[rows];
+        auto& kinds = medians[rows].count(kind) ? medians[rows] : perRow[rows];
         auto found = kinds.find(kind);
         if (found == kinds.end() || found->second.empty())
             return 0;
@@ -282,6 +285,7 @@ public:
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
     std::map<long long, std::map<std::string, std::vector<double>>> perRow; // ns per row
+    std::map<long long, std::map<std::string, std::vector<double>>> medians;
 };
 
 // The bytes the library writes for a fixed set of rows are those it has always written:
@@ -347,7 +351,12 @@ int main(int argc, char** argv) {
            "  ratio\n");
     double lowest[2] = {0, 0}, highest[2] = {0, 0};
     bool met = true;
-    for (auto& entry : reporter.perRow) {
+    std::map<long long, bool> counts;
+    for (auto& entry : reporter.perRow)
+        counts[entry.first] = true;
+    for (auto& entry : reporter.medians)
+        counts[entry.first] = true;
+    for (auto& entry : counts) {
         long long rows = entry.first;
         double qw = reporter.Median(rows, "QuarnelWrite"), sw = reporter.Median(rows, "SqliteWrite"),
                qr = reporter.Median(rows, "QuarnelRead"), sr = reporter.Median(rows, "SqliteRead");

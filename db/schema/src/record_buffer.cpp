@@ -28,16 +28,18 @@ DBRESULT ReadRecordBlock(IStreamManager* manager, uint32_t address, RecordBlock*
     DBRESULT r = manager->OpenRead(address, kRecordBlockSize, window.ReadTarget());
     if (r)
         return r;
+    // The whole block in one read, decoded from memory.
     uint32_t words[5];
-    for (uint32_t& w : words) {
-        r = window.ReadU32(&w);
-        // A block that runs past the data is no record; the end of a table is told by a
-        // next word of 0, never by a failed read.
-        if (r == DBE_END_OF_DATA)
-            return DBE_NOT_FOUND;
-        if (r)
-            return r;
-    }
+    r = window.Read(words, sizeof(words));
+    // A block that runs past the data is no record; the end of a table is told by a
+    // next word of 0, never by a failed read.
+    if (r == DBE_END_OF_DATA)
+        return DBE_NOT_FOUND;
+    if (r)
+        return r;
+    if (window.IsSwapped())
+        for (uint32_t& w : words)
+            w = SwapBytes32(w);
     out->next = words[0];
     out->id = words[1];
     out->time = words[2];
@@ -146,12 +148,19 @@ DBRESULT CRecordDescriptor::LoadValues(IStreamManager* manager) {
     DBRESULT r = manager->OpenRead(valuesBlock, 4 * CountBits(fieldMask), window.ReadTarget());
     if (r)
         return r;
-    for (uint32_t i = 0; i < fieldCount; ++i) {
+    // The entries of the bound fields come first (bits beyond them belong to no field): one
+    // read, decoded from memory.
+    uint32_t entries[32];
+    uint32_t count = CountBits(fieldMask & AllFieldBits());
+    r = window.Read(entries, 4 * count);
+    if (r)
+        return r;
+    bool swapped = count && window.IsSwapped();
+    for (uint32_t i = 0, k = 0; i < fieldCount; ++i) {
         if (!(fieldMask & (1u << i)))
             continue;
-        r = window.ReadU32(&storedValues[i]);
-        if (r)
-            return r;
+        storedValues[i] = swapped ? SwapBytes32(entries[k]) : entries[k];
+        ++k;
     }
     valuesLoaded = 1;
     return DB_OK;

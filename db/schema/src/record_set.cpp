@@ -210,9 +210,25 @@ DBRESULT CRecordSetImplementation::GetRecordTime(uint32_t* out) {
 
 int32_t CRecordSetImplementation::FindField(const char16_t* name) const {
     uint32_t count = record.GetFieldCount();
+    for (const NameHit& hit : nameHits) {
+        if (hit.name != name || !hit.name)
+            continue;
+        // The field names do not change, so a field whose name equals the text now is still
+        // the first such field.
+        CFieldDescriptor* f = record.GetField(static_cast<uint16_t>(hit.field));
+        if (f && WideStringEquals(f->GetName(), name))
+            return hit.field;
+        break;
+    }
     for (uint32_t i = 0; i < count; ++i)
-        if (WideStringEquals(record.GetField(static_cast<uint16_t>(i))->GetName(), name))
+        if (WideStringEquals(record.GetField(static_cast<uint16_t>(i))->GetName(), name)) {
+            NameHit& hit = nameHits[nextNameHit++ % kNameHits];
+            for (NameHit& same : nameHits)
+                if (same.name == name)
+                    same.name = nullptr;
+            hit = {name, static_cast<int32_t>(i)};
             return static_cast<int32_t>(i);
+        }
     return -1;
 }
 

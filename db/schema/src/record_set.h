@@ -69,6 +69,15 @@ private:
     CRecordDescriptor record;
     int32_t position = -1;
     CRowIndex* rowIndex = nullptr;
+    // The fields found for the last few name pointers passed in (callers pass the same few
+    // names row after row); a hit still checks the name against its field's.
+    struct NameHit {
+        const char16_t* name;
+        int32_t field;
+    };
+    static constexpr uint32_t kNameHits = 8;
+    mutable NameHit nameHits[kNameHits] = {};
+    mutable uint32_t nextNameHit = 0;
 };
 
 #endif // QUARNEL_RECORD_SET_IMPL_H

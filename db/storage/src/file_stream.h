@@ -77,6 +77,11 @@ class CFileStreamImplementation final : public IFileStream,
   uint32_t LogicalSize() const { return logicalSize_; }
   uint32_t PhysicalSize() const { return physicalSize_; }
   bool IsMapped() const { return view_ != nullptr; }
+    // For the stream manager's direct copies: the mapping (null when not mapped), where the
+    // read part's data ends, and the flags.
+    uint8_t* MappedView() const { return view_; }
+    uint32_t ReadableEnd() const { return ReadEnd(); }
+    uint32_t Flags() const { return flags_; }
 
  private:
   CFileStreamImplementation(const CFileStreamImplementation&) = delete;

@@ -32,6 +32,35 @@ uint32_t UsableSize(const FreeBlockEntry& e) {
 
 uint64_t EndOf(const FreeBlockEntry& e) { return static_cast<uint64_t>(e.offset) + e.size; }
 
+// Integers taken from and put into the mapping, as the file stream would copy them.
+DBRESULT LoadU16(const uint8_t* p, bool swapped, uint16_t* value) {
+    memcpy(value, p, 2);
+    if (swapped)
+        *value = Swap16(*value);
+    return DB_OK;
+}
+
+DBRESULT LoadU32(const uint8_t* p, bool swapped, uint32_t* value) {
+    memcpy(value, p, 4);
+    if (swapped)
+        *value = Swap32(*value);
+    return DB_OK;
+}
+
+DBRESULT StoreU16(uint8_t* p, bool swapped, uint16_t value) {
+    if (swapped)
+        value = Swap16(value);
+    memcpy(p, &value, 2);
+    return DB_OK;
+}
+
+DBRESULT StoreU32(uint8_t* p, bool swapped, uint32_t value) {
+    if (swapped)
+        value = Swap32(value);
+    memcpy(p, &value, 4);
+    return DB_OK;
+}
+
 }  // namespace
 
 // ---- free list array ----
@@ -93,7 +122,19 @@ CStreamManagerImplementation::CStreamManagerImplementation()
       appendWindow_(nullptr),
       appendStart_(0) {}
 
-CStreamManagerImplementation::~CStreamManagerImplementation() { free(fileName_); }
+CStreamManagerImplementation::~CStreamManagerImplementation() {
+  free(fileName_);
+    // Windows still out (released after their manager) free their memory themselves.
+    for (int i = 0; i < kWindowSlots; ++i) {
+        if (!slotBusy_[i]) {
+            free(slotMemory_[i]);
+        } else if (slotRead_[i]) {
+            static_cast<CReadStreamOnStreamManager*>(slotUser_[i])->Orphan();
+        } else {
+            static_cast<CWriteStreamOnStreamManager*>(slotUser_[i])->Orphan();
+        }
+    }
+}
 
 DBRESULT CStreamManagerImplementation::Init(IDBStorage* storage, const char16_t* name) {
   if (!storage) return DBE_INVALID_ARGUMENT;
@@ -163,6 +204,7 @@ DBRESULT CStreamManagerImplementation::OpenForRead() {
   DBRESULT r = storage_->OpenFile(fileName_, DB_OPEN_READ, &stream);
   if (r) return r;
   fileStream_ = stream;
+  own_ = dynamic_cast<CFileStreamImplementation*>(stream);
   fileStream_->SetFlags(flags_);
   r = fileStream_->QueryInterface(STREAM_RANDOM_READ, &p);
   if (r) {
@@ -194,6 +236,7 @@ DBRESULT CStreamManagerImplementation::OpenForWrite() {
   if (r == DBE_NOT_FOUND) r = storage_->CreateFile(fileName_, &stream);
   if (r) return r;
   fileStream_ = stream;
+  own_ = dynamic_cast<CFileStreamImplementation*>(stream);
   fileStream_->SetFlags(flags_);
   if (!fileStream_->QueryInterface(STREAM_RANDOM_READ, &p))
     readStream_ = static_cast<IRandomAccessReadStream*>(p);
@@ -284,6 +327,7 @@ DBRESULT CStreamManagerImplementation::LoadTrailer() {
 }
 
 DBRESULT CStreamManagerImplementation::ReleaseFile() {
+  own_ = nullptr;
   DBRESULT r = fileStream_ ? fileStream_->Release() : DB_OK;
   fileStream_ = nullptr;
   writeStream_ = nullptr;
@@ -374,8 +418,7 @@ DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, ui
   if (!address || !stream) return DBE_INVALID_ARGUMENT;
   DBRESULT r = OpenForWrite();
   if (r) return r;
-  CWriteStreamOnStreamManager* window = crc ? new (std::nothrow) CCRCWriteStreamOnStreamManager
-                                            : new (std::nothrow) CWriteStreamOnStreamManager;
+  CWriteStreamOnStreamManager* window = NewWriteWindow(crc);
   if (!window) return DBE_OUT_OF_MEMORY;
 
   uint32_t block = 0;
@@ -389,7 +432,7 @@ DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, ui
       r = DBE_INVALID_ARGUMENT;
     if (!r) r = writeStream_->Seek(blockEnd, STREAM_SEEK_ABSOLUTE);
     if (r) {
-      delete window;
+      window->Dispose();
       return r;
     }
     endOfData_ = blockEnd;
@@ -400,7 +443,7 @@ DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, ui
       endOfData_ = oldEnd;
     else
       InsertFreeBlock(block, requested);
-    delete window;
+    window->Dispose();
     return r;
   }
   *address = block;
@@ -455,8 +498,7 @@ DBRESULT CStreamManagerImplementation::OpenRead(uint32_t address, uint32_t lengt
     length = readStream_->GetRemaining();
     if (length == 0) return DBE_END_OF_DATA;
   }
-  CReadStreamOnStreamManager* window =
-      new (std::nothrow) CReadStreamOnStreamManager(this, address, length);
+  CReadStreamOnStreamManager* window = NewReadWindow(address, length);
   if (!window) return DBE_OUT_OF_MEMORY;
   *stream = window;
   return DB_OK;
@@ -469,7 +511,7 @@ DBRESULT CStreamManagerImplementation::OpenWrite(uint32_t address, uint32_t leng
   if (!AddU32(address, length, &end)) return DBE_INVALID_ARGUMENT;
   DBRESULT r = OpenForWrite();
   if (r) return r;
-  CWriteStreamOnStreamManager* window = new (std::nothrow) CWriteStreamOnStreamManager;
+  CWriteStreamOnStreamManager* window = NewWriteWindow(false);
   if (!window) return DBE_OUT_OF_MEMORY;
   window->Init(this, address, length);
   *stream = window;
@@ -587,6 +629,7 @@ void CStreamManagerImplementation::ClipFreeBlocks(uint32_t limit) {
 
 DBRESULT CStreamManagerImplementation::ReadU16(uint32_t address, uint16_t* value) {
   if (!value) return DBE_INVALID_ARGUMENT;
+  if (const uint8_t* p = MappedForRead(address, 2)) return LoadU16(p, flags_ & STREAM_ORDER_SWAPPED, value);
   DBRESULT r = OpenForRead();
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -597,6 +640,7 @@ DBRESULT CStreamManagerImplementation::ReadU16(uint32_t address, uint16_t* value
 
 DBRESULT CStreamManagerImplementation::ReadU32(uint32_t address, uint32_t* value) {
   if (!value) return DBE_INVALID_ARGUMENT;
+  if (const uint8_t* p = MappedForRead(address, 4)) return LoadU32(p, flags_ & STREAM_ORDER_SWAPPED, value);
   DBRESULT r = OpenForRead();
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -607,6 +651,7 @@ DBRESULT CStreamManagerImplementation::ReadU32(uint32_t address, uint32_t* value
 
 DBRESULT CStreamManagerImplementation::ReadBytes(uint32_t address, uint32_t count, void* buffer) {
   if (!buffer) return DBE_INVALID_ARGUMENT;
+  if (const uint8_t* p = count ? MappedForRead(address, count) : nullptr) return memcpy(buffer, p, count), DB_OK;
   DBRESULT r = OpenForRead();
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -614,6 +659,7 @@ DBRESULT CStreamManagerImplementation::ReadBytes(uint32_t address, uint32_t coun
 }
 
 DBRESULT CStreamManagerImplementation::WriteU16(uint32_t address, uint16_t value) {
+  if (uint8_t* p = MappedForWrite(address, 2)) return StoreU16(p, WriteFlags() & STREAM_ORDER_SWAPPED, value);
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -622,6 +668,7 @@ DBRESULT CStreamManagerImplementation::WriteU16(uint32_t address, uint16_t value
 }
 
 DBRESULT CStreamManagerImplementation::WriteU32(uint32_t address, uint32_t value) {
+  if (uint8_t* p = MappedForWrite(address, 4)) return StoreU32(p, WriteFlags() & STREAM_ORDER_SWAPPED, value);
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -632,10 +679,69 @@ DBRESULT CStreamManagerImplementation::WriteU32(uint32_t address, uint32_t value
 DBRESULT CStreamManagerImplementation::WriteBytes(uint32_t address, uint32_t count,
                                                   const void* buffer) {
   if (!buffer) return DBE_INVALID_ARGUMENT;
+  if (uint8_t* p = count ? MappedForWrite(address, count) : nullptr) return memcpy(p, buffer, count), DB_OK;
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
   return writeStream_->Write(buffer, count);
+}
+
+// ---- window memory ----
+
+namespace {
+
+constexpr size_t kWindowBytes =
+    std::max({sizeof(CReadStreamOnStreamManager), sizeof(CWriteStreamOnStreamManager),
+              sizeof(CCRCWriteStreamOnStreamManager)});
+
+}  // namespace
+
+void* CStreamManagerImplementation::LendWindowMemory(int* slot) {
+    *slot = -1;
+    for (int i = 0; i < kWindowSlots; ++i) {
+        if (slotBusy_[i])
+            continue;
+        if (!slotMemory_[i])
+            slotMemory_[i] = malloc(kWindowBytes);
+        if (!slotMemory_[i])
+            return nullptr;
+        slotBusy_[i] = true;
+        *slot = i;
+        return slotMemory_[i];
+    }
+    return nullptr;
+}
+
+CReadStreamOnStreamManager* CStreamManagerImplementation::NewReadWindow(uint32_t address,
+                                                                        uint32_t length) {
+    int slot;
+    void* memory = LendWindowMemory(&slot);
+    if (!memory)
+        return new (std::nothrow) CReadStreamOnStreamManager(this, address, length);
+    CReadStreamOnStreamManager* window = new (memory) CReadStreamOnStreamManager(this, address, length);
+    window->Pool(this, slot, memory);
+    slotUser_[slot] = window;
+    slotRead_[slot] = true;
+    return window;
+}
+
+CWriteStreamOnStreamManager* CStreamManagerImplementation::NewWriteWindow(bool crc) {
+    int slot;
+    void* memory = LendWindowMemory(&slot);
+    if (!memory) {
+        if (crc)
+            return new (std::nothrow) CCRCWriteStreamOnStreamManager;
+        return new (std::nothrow) CWriteStreamOnStreamManager;
+    }
+    CWriteStreamOnStreamManager* window;
+    if (crc)
+        window = new (memory) CCRCWriteStreamOnStreamManager;
+    else
+        window = new (memory) CWriteStreamOnStreamManager;
+    window->Pool(this, slot, memory);
+    slotUser_[slot] = window;
+    slotRead_[slot] = false;
+    return window;
 }
 
 // ---- free-block interface ----
