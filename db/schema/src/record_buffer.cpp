@@ -24,22 +24,19 @@ DBRESULT ReadRecordBlock(IStreamManager* manager, uint32_t address, RecordBlock*
     // Address 0 is the header: no record lives there.
     if (address == 0)
         return DBE_INVALID_ARGUMENT;
-    StreamHolder window;
-    DBRESULT r = manager->OpenRead(address, kRecordBlockSize, window.ReadTarget());
-    if (r)
-        return r;
-    // The whole block in one read, decoded from memory.
+    if (address > UINT32_MAX - kRecordBlockSize)
+        return DBE_INVALID_ARGUMENT;
+    // The words straight from the manager, each in the file's byte order: no window.
     uint32_t words[5];
-    r = window.Read(words, sizeof(words));
-    // A block that runs past the data is no record; the end of a table is told by a
-    // next word of 0, never by a failed read.
-    if (r == DBE_END_OF_DATA)
-        return DBE_NOT_FOUND;
-    if (r)
-        return r;
-    if (window.IsSwapped())
-        for (uint32_t& w : words)
-            w = SwapBytes32(w);
+    for (uint32_t i = 0; i < 5; ++i) {
+        DBRESULT r = manager->ReadU32(address + 4 * i, &words[i]);
+        // A block that runs past the data is no record; the end of a table is told by a
+        // next word of 0, never by a failed read.
+        if (r == DBE_END_OF_DATA)
+            return DBE_NOT_FOUND;
+        if (r)
+            return r;
+    }
     out->next = words[0];
     out->id = words[1];
     out->time = words[2];
@@ -144,22 +141,28 @@ DBRESULT CRecordDescriptor::LoadValues(IStreamManager* manager) {
     }
     if (valuesBlock == 0)
         return DBE_WRONG_STATE;
-    StreamHolder window;
-    DBRESULT r = manager->OpenRead(valuesBlock, 4 * CountBits(fieldMask), window.ReadTarget());
-    if (r)
-        return r;
-    // The entries of the bound fields come first (bits beyond them belong to no field): one
-    // read, decoded from memory.
+    // The entries of the bound fields come first (bits beyond them belong to no field): each
+    // straight from the manager in the file's byte order, no window.
     uint32_t entries[32];
+    uint32_t length = 4 * CountBits(fieldMask);
     uint32_t count = CountBits(fieldMask & AllFieldBits());
-    r = window.Read(entries, 4 * count);
-    if (r)
-        return r;
-    bool swapped = count && window.IsSwapped();
+    if (count != 0 && valuesBlock <= UINT32_MAX - length) {
+        for (uint32_t k = 0; k < count; ++k) {
+            DBRESULT r = manager->ReadU32(valuesBlock + 4 * k, &entries[k]);
+            if (r)
+                return r;
+        }
+    } else {
+        // Nothing to read, or a block past the end of the address space.
+        StreamHolder window;
+        DBRESULT r = manager->OpenRead(valuesBlock, length, window.ReadTarget());
+        if (r)
+            return r;
+    }
     for (uint32_t i = 0, k = 0; i < fieldCount; ++i) {
         if (!(fieldMask & (1u << i)))
             continue;
-        storedValues[i] = swapped ? SwapBytes32(entries[k]) : entries[k];
+        storedValues[i] = entries[k];
         ++k;
     }
     valuesLoaded = 1;

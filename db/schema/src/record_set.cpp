@@ -215,8 +215,13 @@ int32_t CRecordSetImplementation::FindField(const char16_t* name) const {
             continue;
         // The field names do not change, so a field whose name equals the text now is still
         // the first such field.
-        CFieldDescriptor* f = record.GetField(static_cast<uint16_t>(hit.field));
-        if (f && WideStringEquals(f->GetName(), name))
+        const char16_t* a = hit.fieldName;
+        const char16_t* b = name;
+        while (*a && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (*a == *b)
             return hit.field;
         break;
     }
@@ -226,7 +231,8 @@ int32_t CRecordSetImplementation::FindField(const char16_t* name) const {
             for (NameHit& same : nameHits)
                 if (same.name == name)
                     same.name = nullptr;
-            hit = {name, static_cast<int32_t>(i)};
+            hit = {name, record.GetField(static_cast<uint16_t>(i))->GetName(),
+                   static_cast<int32_t>(i)};
             return static_cast<int32_t>(i);
         }
     return -1;

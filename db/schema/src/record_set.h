@@ -73,6 +73,7 @@ private:
     // names row after row); a hit still checks the name against its field's.
     struct NameHit {
         const char16_t* name;
+        const char16_t* fieldName;
         int32_t field;
     };
     static constexpr uint32_t kNameHits = 8;

@@ -492,7 +492,9 @@ DBRESULT CStreamManagerImplementation::OpenRead(uint32_t address, uint32_t lengt
   if (length != DB_LENGTH_TO_END && !AddU32(address, length, &end)) return DBE_INVALID_ARGUMENT;
   DBRESULT r = OpenForRead();
   if (r) return r;
-  if (length == DB_LENGTH_TO_END) {
+  if (length == DB_LENGTH_TO_END && MappedForRead(address, 1)) {
+    length = own_->ReadableEnd() - address;  // where the read part's seek and count would end
+  } else if (length == DB_LENGTH_TO_END) {
     r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
     if (r) return r;
     length = readStream_->GetRemaining();
