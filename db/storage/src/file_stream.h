@@ -82,6 +82,9 @@ class CFileStreamImplementation final : public IFileStream,
     uint8_t* MappedView() const { return view_; }
     uint32_t ReadableEnd() const { return ReadEnd(); }
     uint32_t Flags() const { return flags_; }
+    // WriteSeek(at, STREAM_SEEK_ABSOLUTE) then Write(buffer, n), for n of at least 1, where
+    // neither needs the file to grow; false (and nothing done) where they would.
+    bool WriteInPlace(uint32_t at, const void* buffer, uint32_t n);
 
  private:
   CFileStreamImplementation(const CFileStreamImplementation&) = delete;

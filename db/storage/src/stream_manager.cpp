@@ -32,7 +32,8 @@ uint32_t UsableSize(const FreeBlockEntry& e) {
 
 uint64_t EndOf(const FreeBlockEntry& e) { return static_cast<uint64_t>(e.offset) + e.size; }
 
-// Integers taken from and put into the mapping, as the file stream would copy them.
+// Integers taken from and put into the mapping, as the file stream would copy them; a put
+// that would need the file to grow does nothing and is false.
 DBRESULT LoadU16(const uint8_t* p, bool swapped, uint16_t* value) {
     memcpy(value, p, 2);
     if (swapped)
@@ -47,18 +48,16 @@ DBRESULT LoadU32(const uint8_t* p, bool swapped, uint32_t* value) {
     return DB_OK;
 }
 
-DBRESULT StoreU16(uint8_t* p, bool swapped, uint16_t value) {
-    if (swapped)
+bool StoreU16(const CStreamManagerImplementation* m, uint32_t address, uint16_t value) {
+    if (m->WriteFlags() & STREAM_ORDER_SWAPPED)
         value = Swap16(value);
-    memcpy(p, &value, 2);
-    return DB_OK;
+    return m->WriteMapped(address, &value, 2);
 }
 
-DBRESULT StoreU32(uint8_t* p, bool swapped, uint32_t value) {
-    if (swapped)
+bool StoreU32(const CStreamManagerImplementation* m, uint32_t address, uint32_t value) {
+    if (m->WriteFlags() & STREAM_ORDER_SWAPPED)
         value = Swap32(value);
-    memcpy(p, &value, 4);
-    return DB_OK;
+    return m->WriteMapped(address, &value, 4);
 }
 
 }  // namespace
@@ -661,7 +660,7 @@ DBRESULT CStreamManagerImplementation::ReadBytes(uint32_t address, uint32_t coun
 }
 
 DBRESULT CStreamManagerImplementation::WriteU16(uint32_t address, uint16_t value) {
-  if (uint8_t* p = MappedForWrite(address, 2)) return StoreU16(p, WriteFlags() & STREAM_ORDER_SWAPPED, value);
+  if (own_ && writeStream_ && StoreU16(this, address, value)) return DB_OK;
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -670,7 +669,7 @@ DBRESULT CStreamManagerImplementation::WriteU16(uint32_t address, uint16_t value
 }
 
 DBRESULT CStreamManagerImplementation::WriteU32(uint32_t address, uint32_t value) {
-  if (uint8_t* p = MappedForWrite(address, 4)) return StoreU32(p, WriteFlags() & STREAM_ORDER_SWAPPED, value);
+  if (own_ && writeStream_ && StoreU32(this, address, value)) return DB_OK;
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -681,7 +680,7 @@ DBRESULT CStreamManagerImplementation::WriteU32(uint32_t address, uint32_t value
 DBRESULT CStreamManagerImplementation::WriteBytes(uint32_t address, uint32_t count,
                                                   const void* buffer) {
   if (!buffer) return DBE_INVALID_ARGUMENT;
-  if (uint8_t* p = count ? MappedForWrite(address, count) : nullptr) return memcpy(p, buffer, count), DB_OK;
+  if (count && WriteMapped(address, buffer, count)) return DB_OK;
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;

@@ -96,17 +96,18 @@ class CStreamManagerImplementation final : public CStreamKeeper, public IMemoryM
   IDirectAccessWriteStream* DirectWriteStream() const { return directWrite_; }
 
     // The file's data in its mapping at [address, address + n), for n of at least 1, or null
-    // where the library's own file stream is not open that way or the data ends first (the
-    // caller then goes through the file stream, which would copy from and to the same bytes).
+    // where the library's own file stream is not open for reading or the data ends first (the
+    // caller then goes through the file stream, which would copy the same bytes).
     const uint8_t* MappedForRead(uint32_t address, uint32_t n) const {
         const uint8_t* view = own_ && readStream_ ? own_->MappedView() : nullptr;
         uint32_t end = view ? own_->ReadableEnd() : 0;
         return address < end && n <= end - address ? view + address : nullptr;
     }
-    uint8_t* MappedForWrite(uint32_t address, uint32_t n) const {
-        uint8_t* view = own_ && writeStream_ ? own_->MappedView() : nullptr;
-        uint32_t end = view ? own_->ReadableEnd() : 0;
-        return address < end && n <= end - address ? view + address : nullptr;
+    // Seeks the write stream to address and writes n bytes (at least 1) there, straight into
+    // the mapping of the library's own file stream, where that needs no growth; false (and
+    // nothing done) otherwise.
+    bool WriteMapped(uint32_t address, const void* buffer, uint32_t n) const {
+        return own_ && writeStream_ && own_->WriteInPlace(address, buffer, n);
     }
     // The flags of the library's own file stream, else those its read or write part reports.
     uint32_t ReadFlags() const { return own_ ? own_->Flags() : readStream_->GetFlags(); }

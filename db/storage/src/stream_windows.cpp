@@ -176,10 +176,8 @@ IRandomAccessWriteStream* CWriteStreamOnStreamManager::FileStream() const {
 
 bool CWriteStreamOnStreamManager::WriteMapped(const void* buffer, uint32_t n, uint32_t end) {
     uint32_t at;
-    uint8_t* p = AddU32(address_, position_, &at) ? manager_->MappedForWrite(at, n) : nullptr;
-    if (!p)
+    if (!AddU32(address_, position_, &at) || !manager_->WriteMapped(at, buffer, n))
         return false;
-    memcpy(p, buffer, n);
     position_ = end;
     if (furthest_ < end)
         furthest_ = end;
