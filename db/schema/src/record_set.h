@@ -79,6 +79,7 @@ private:
     static constexpr uint32_t kNameHits = 8;
     mutable NameHit nameHits[kNameHits] = {};
     mutable uint32_t nextNameHit = 0;
+    mutable uint32_t lastNameHit = kNameHits - 1;
 };
 
 #endif // QUARNEL_RECORD_SET_IMPL_H
