@@ -486,5 +486,54 @@ TEST_F(RecordSetTest, FieldsAndArguments) {
     EXPECT_EQ(set->SetValue(u"missing", &v), DBE_NOT_FOUND);
 }
 
+// Names are looked up by their text: one buffer holding one name after another, and more
+// names than are remembered, each find their own field every time.
+TEST_F(RecordSetTest, FieldNamesFromOneBufferAndManyBuffers) {
+    Fill(2);
+    ASSERT_EQ(set->MoveFirst(), DB_OK);
+    char16_t buffer[8];
+    auto Use = [&](const char16_t* text) {
+        std::u16string(text).copy(buffer, 7);
+        buffer[std::u16string(text).size()] = 0;
+        return buffer;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        CValue v;
+        ASSERT_EQ(set->GetValue(Use(u"n"), &v), DB_OK);
+        EXPECT_EQ(v.GetInt32(), 1);
+        ASSERT_EQ(set->GetValue(Use(u"name"), &v), DB_OK);
+        EXPECT_EQ(std::u16string(v.GetWideString()), u"r1");
+        EXPECT_EQ(set->GetValue(Use(u"nam"), &v), DBE_NOT_FOUND);
+        EXPECT_EQ(set->GetValue(Use(u"names"), &v), DBE_NOT_FOUND);
+        IReadStream* r = nullptr;
+        EXPECT_EQ(set->OpenBlobRead(Use(u"n"), &r), DBE_INVALID_ARGUMENT) << "not a BLOB";
+        ASSERT_EQ(set->OpenBlobRead(Use(u"b"), &r), DB_OK);
+        uint32_t id = 0;
+        ASSERT_EQ(r->Read(&id, 4), DB_OK);
+        EXPECT_EQ(id, 1u);
+        r->Release();
+    }
+    // Twelve buffers of their own, asked in turn: more than a record set keeps in mind.
+    std::vector<std::u16string> names;
+    for (int k = 0; k < 12; ++k)
+        names.push_back(k % 3 == 0 ? u"name" : k % 3 == 1 ? u"n" : u"x");
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(pass == 0 ? set->MoveFirst() : set->MoveNext(), DB_OK);
+        for (const std::u16string& name : names) {
+            CValue v;
+            DBRESULT r = set->GetValue(name.c_str(), &v);
+            if (name == u"x") {
+                EXPECT_EQ(r, DBE_NOT_FOUND);
+            } else if (name == u"n") {
+                ASSERT_EQ(r, DB_OK);
+                EXPECT_EQ(v.GetInt32(), pass + 1);
+            } else {
+                ASSERT_EQ(r, DB_OK);
+                EXPECT_EQ(std::u16string(v.GetWideString()), pass ? u"r2" : u"r1");
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace records_test
