@@ -7,6 +7,29 @@ namespace {
 
 constexpr uint32_t kRecordBlockSize = 20;
 
+// Reads count words (1 to 32) at address in one ReadBytes and puts them in the file's byte
+// order. The manager's ReadU32 of one word that differs from its own byte reversal tells
+// whether that order is swapped; when every word reads the same both ways, it does not
+// matter. A block that runs past the data fails as reading it word by word would.
+DBRESULT ReadWords(IStreamManager* manager, uint32_t address, uint32_t count, uint32_t* out) {
+    DBRESULT r = manager->ReadBytes(address, 4 * count, out);
+    if (r)
+        return r;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (SwapBytes32(out[k]) == out[k])
+            continue;
+        uint32_t ordered = 0;
+        r = manager->ReadU32(address + 4 * k, &ordered);
+        if (r)
+            return r;
+        if (ordered != out[k])
+            for (uint32_t j = 0; j < count; ++j)
+                out[j] = SwapBytes32(out[j]);
+        return DB_OK;
+    }
+    return DB_OK;
+}
+
 } // namespace
 
 uint32_t CountBits(uint32_t mask) {
@@ -26,17 +49,15 @@ DBRESULT ReadRecordBlock(IStreamManager* manager, uint32_t address, RecordBlock*
         return DBE_INVALID_ARGUMENT;
     if (address > UINT32_MAX - kRecordBlockSize)
         return DBE_INVALID_ARGUMENT;
-    // The words straight from the manager, each in the file's byte order: no window.
+    // The whole block straight from the manager, decoded from memory: no window.
     uint32_t words[5];
-    for (uint32_t i = 0; i < 5; ++i) {
-        DBRESULT r = manager->ReadU32(address + 4 * i, &words[i]);
-        // A block that runs past the data is no record; the end of a table is told by a
-        // next word of 0, never by a failed read.
-        if (r == DBE_END_OF_DATA)
-            return DBE_NOT_FOUND;
-        if (r)
-            return r;
-    }
+    DBRESULT r = ReadWords(manager, address, 5, words);
+    // A block that runs past the data is no record; the end of a table is told by a next
+    // word of 0, never by a failed read.
+    if (r == DBE_END_OF_DATA)
+        return DBE_NOT_FOUND;
+    if (r)
+        return r;
     out->next = words[0];
     out->id = words[1];
     out->time = words[2];
@@ -141,17 +162,15 @@ DBRESULT CRecordDescriptor::LoadValues(IStreamManager* manager) {
     }
     if (valuesBlock == 0)
         return DBE_WRONG_STATE;
-    // The entries of the bound fields come first (bits beyond them belong to no field): each
-    // straight from the manager in the file's byte order, no window.
+    // The entries of the bound fields come first (bits beyond them belong to no field): read
+    // straight from the manager and decoded from memory, no window.
     uint32_t entries[32];
     uint32_t length = 4 * CountBits(fieldMask);
     uint32_t count = CountBits(fieldMask & AllFieldBits());
     if (count != 0 && valuesBlock <= UINT32_MAX - length) {
-        for (uint32_t k = 0; k < count; ++k) {
-            DBRESULT r = manager->ReadU32(valuesBlock + 4 * k, &entries[k]);
-            if (r)
-                return r;
-        }
+        DBRESULT r = ReadWords(manager, valuesBlock, count, entries);
+        if (r)
+            return r;
     } else {
         // Nothing to read, or a block past the end of the address space.
         StreamHolder window;
