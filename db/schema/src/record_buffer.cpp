@@ -30,6 +30,15 @@ DBRESULT ReadWords(IStreamManager* manager, uint32_t address, uint32_t count, ui
     return DB_OK;
 }
 
+// Writes count words in the window's byte order in one call (the words are put in that order
+// in place).
+DBRESULT WriteWords(StreamHolder* window, uint32_t* words, uint32_t count) {
+    if (count && window->IsSwapped())
+        for (uint32_t k = 0; k < count; ++k)
+            words[k] = SwapBytes32(words[k]);
+    return window->Write(words, 4 * count);
+}
+
 } // namespace
 
 uint32_t CountBits(uint32_t mask) {
@@ -399,13 +408,15 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
             manager->CreateStream(4 * CountBits(pendingMask), &values, window.WriteTarget());
         if (r)
             return r;
-        for (uint32_t i = 0; i < fieldCount; ++i) {
-            if (!(pendingMask & (1u << i)))
-                continue;
-            r = window.WriteU32(newValues[i]);
-            if (r)
-                return r;
-        }
+        // The entries put together in memory, then written in one call.
+        uint32_t entries[32];
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < fieldCount; ++i)
+            if (pendingMask & (1u << i))
+                entries[count++] = newValues[i];
+        r = WriteWords(&window, entries, count);
+        if (r)
+            return r;
     }
     uint32_t record = 0;
     uint32_t now = CurrentTime();
@@ -414,12 +425,10 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
         DBRESULT r = manager->CreateStream(kRecordBlockSize, &record, window.WriteTarget());
         if (r)
             return r;
-        const uint32_t words[5] = {0, recordId, now, values, pendingMask};
-        for (uint32_t w : words) {
-            r = window.WriteU32(w);
-            if (r)
-                return r;
-        }
+        uint32_t words[5] = {0, recordId, now, values, pendingMask};
+        r = WriteWords(&window, words, 5);
+        if (r)
+            return r;
     }
     recordAddress = record;
     nextRecord = 0;

@@ -25,6 +25,19 @@ TEST(Crc32, KnownValues) {
   EXPECT_EQ(UpdateCRC32(all, 256, 0), UpdateCRC32(all + 100, 156, UpdateCRC32(all, 100, 0)));
 }
 
+// Runs of every length up to a few words, from every alignment, as byte by byte.
+TEST(Crc32, EveryLengthAndAlignment) {
+  uint8_t data[64];
+  for (int i = 0; i < 64; ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (uint32_t start = 0; start < 8; ++start) {
+    for (uint32_t n = 0; n + start <= 64; ++n) {
+      uint32_t byByte = 0x12345678u;
+      for (uint32_t i = 0; i < n; ++i) byByte = UpdateCRC32Byte(data[start + i], byByte);
+      EXPECT_EQ(UpdateCRC32(data + start, n, 0x12345678u), byByte) << start << " " << n;
+    }
+  }
+}
+
 class WindowsTest : public ManagerTest {
  protected:
   void SetUp() override {
