@@ -32,20 +32,38 @@ uint32_t UsableSize(const FreeBlockEntry& e) {
 
 uint64_t EndOf(const FreeBlockEntry& e) { return static_cast<uint64_t>(e.offset) + e.size; }
 
-// Integers taken from and put into the mapping, as the file stream would copy them; a put
-// that would need the file to grow does nothing and is false.
-DBRESULT LoadU16(const uint8_t* p, bool swapped, uint16_t* value) {
+// Integers and bytes taken from and put into the mapping, as the file stream would copy
+// them; false (and nothing done) where the mapping is not at hand or a put would need the
+// file to grow.
+bool LoadU16(const CStreamManagerImplementation* m, uint32_t address, bool swapped,
+             uint16_t* value) {
+    const uint8_t* p = m->MappedForRead(address, 2);
+    if (!p)
+        return false;
     memcpy(value, p, 2);
     if (swapped)
         *value = Swap16(*value);
-    return DB_OK;
+    return true;
 }
 
-DBRESULT LoadU32(const uint8_t* p, bool swapped, uint32_t* value) {
+bool LoadU32(const CStreamManagerImplementation* m, uint32_t address, bool swapped,
+             uint32_t* value) {
+    const uint8_t* p = m->MappedForRead(address, 4);
+    if (!p)
+        return false;
     memcpy(value, p, 4);
     if (swapped)
         *value = Swap32(*value);
-    return DB_OK;
+    return true;
+}
+
+bool LoadBytes(const CStreamManagerImplementation* m, uint32_t address, uint32_t count,
+               void* buffer) {
+    const uint8_t* p = count ? m->MappedForRead(address, count) : nullptr;
+    if (!p)
+        return false;
+    memcpy(buffer, p, count);
+    return true;
 }
 
 bool StoreU16(const CStreamManagerImplementation* m, uint32_t address, uint16_t value) {
@@ -123,16 +141,7 @@ CStreamManagerImplementation::CStreamManagerImplementation()
 
 CStreamManagerImplementation::~CStreamManagerImplementation() {
   free(fileName_);
-    // Windows still out (released after their manager) free their memory themselves.
-    for (int i = 0; i < kWindowSlots; ++i) {
-        if (!slotBusy_[i]) {
-            free(slotMemory_[i]);
-        } else if (slotRead_[i]) {
-            static_cast<CReadStreamOnStreamManager*>(slotUser_[i])->Orphan();
-        } else {
-            static_cast<CWriteStreamOnStreamManager*>(slotUser_[i])->Orphan();
-        }
-    }
+  FreeWindowMemory();
 }
 
 DBRESULT CStreamManagerImplementation::Init(IDBStorage* storage, const char16_t* name) {
@@ -630,7 +639,7 @@ void CStreamManagerImplementation::ClipFreeBlocks(uint32_t limit) {
 
 DBRESULT CStreamManagerImplementation::ReadU16(uint32_t address, uint16_t* value) {
   if (!value) return DBE_INVALID_ARGUMENT;
-  if (const uint8_t* p = MappedForRead(address, 2)) return LoadU16(p, flags_ & STREAM_ORDER_SWAPPED, value);
+  if (LoadU16(this, address, flags_ & STREAM_ORDER_SWAPPED, value)) return DB_OK;
   DBRESULT r = OpenForRead();
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -641,7 +650,7 @@ DBRESULT CStreamManagerImplementation::ReadU16(uint32_t address, uint16_t* value
 
 DBRESULT CStreamManagerImplementation::ReadU32(uint32_t address, uint32_t* value) {
   if (!value) return DBE_INVALID_ARGUMENT;
-  if (const uint8_t* p = MappedForRead(address, 4)) return LoadU32(p, flags_ & STREAM_ORDER_SWAPPED, value);
+  if (LoadU32(this, address, flags_ & STREAM_ORDER_SWAPPED, value)) return DB_OK;
   DBRESULT r = OpenForRead();
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -652,7 +661,7 @@ DBRESULT CStreamManagerImplementation::ReadU32(uint32_t address, uint32_t* value
 
 DBRESULT CStreamManagerImplementation::ReadBytes(uint32_t address, uint32_t count, void* buffer) {
   if (!buffer) return DBE_INVALID_ARGUMENT;
-  if (const uint8_t* p = count ? MappedForRead(address, count) : nullptr) return memcpy(buffer, p, count), DB_OK;
+  if (LoadBytes(this, address, count, buffer)) return DB_OK;
   DBRESULT r = OpenForRead();
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -697,6 +706,21 @@ constexpr size_t kWindowBytes =
 
 }  // namespace
 
+void CStreamManagerImplementation::FreeWindowMemory() {
+    // Windows still out (released after their manager) free their memory themselves.
+    for (int i = 0; i < kWindowSlots; ++i) {
+        if (!slotBusy_[i]) {
+            free(slotMemory_[i]);
+        } else if (slotRead_[i]) {
+            static_cast<CReadStreamOnStreamManager*>(slotUser_[i])->Orphan();
+        } else {
+            static_cast<CWriteStreamOnStreamManager*>(slotUser_[i])->Orphan();
+        }
+        slotMemory_[i] = nullptr;
+        slotBusy_[i] = false;
+    }
+}
+
 void* CStreamManagerImplementation::LendWindowMemory(int* slot) {
     *slot = -1;
     for (int i = 0; i < kWindowSlots; ++i) {
@@ -719,7 +743,8 @@ CReadStreamOnStreamManager* CStreamManagerImplementation::NewReadWindow(uint32_t
     void* memory = LendWindowMemory(&slot);
     if (!memory)
         return new (std::nothrow) CReadStreamOnStreamManager(this, address, length);
-    CReadStreamOnStreamManager* window = new (memory) CReadStreamOnStreamManager(this, address, length);
+    CReadStreamOnStreamManager* window =
+        new (memory) CReadStreamOnStreamManager(this, address, length);
     window->Pool(this, slot, memory);
     slotUser_[slot] = window;
     slotRead_[slot] = true;

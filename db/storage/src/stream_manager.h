@@ -8,7 +8,6 @@
 #include "file_stream.h"
 #include "quarnel/storage.h"
 
-class CFileStreamImplementation;
 class CReadStreamOnStreamManager;
 class CWriteStreamOnStreamManager;
 
@@ -123,6 +122,8 @@ class CStreamManagerImplementation final : public CStreamKeeper, public IMemoryM
     // New windows, in a slot's memory where one is free.
     CReadStreamOnStreamManager* NewReadWindow(uint32_t address, uint32_t length);
     CWriteStreamOnStreamManager* NewWriteWindow(bool crc);
+    // Frees the memory of the free slots and leaves that of the busy ones to their windows.
+    void FreeWindowMemory();
 
   // For tests.
   uint32_t EndOfData() const { return endOfData_; }

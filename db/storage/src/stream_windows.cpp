@@ -32,19 +32,21 @@ DBRESULT CReadStreamOnStreamManager::QueryInterface(uint32_t ids, void** out) {
 }
 
 DBRESULT CReadStreamOnStreamManager::Release() {
-  if (slot_ >= 0) {
-        CStreamManagerImplementation* manager = lender_;
-        int slot = slot_;
-        void* memory = memory_;
-        this->~CReadStreamOnStreamManager();
-        if (manager)
-            manager->ReturnWindowMemory(slot);
-        else
-            free(memory);
-        return DB_OK;
-  }
+  if (slot_ >= 0) return ReleaseToSlot();
   delete this;
   return DB_OK;
+}
+
+DBRESULT CReadStreamOnStreamManager::ReleaseToSlot() {
+    CStreamManagerImplementation* manager = lender_;
+    int slot = slot_;
+    void* memory = memory_;
+    this->~CReadStreamOnStreamManager();
+    if (manager)
+        manager->ReturnWindowMemory(slot);
+    else
+        free(memory);
+    return DB_OK;
 }
 
 uint32_t CReadStreamOnStreamManager::GetFlags() {

@@ -44,6 +44,9 @@ class CReadStreamOnStreamManager final : public IDirectAccessReadStream {
     // Copies n bytes at the position straight from the file's mapping and advances; false
     // where the mapping is not at hand.
     bool ReadMapped(void* buffer, uint32_t n);
+    // Destroys a window in a slot's memory and gives the memory back (or frees it when the
+    // manager has gone).
+    DBRESULT ReleaseToSlot();
 
   CStreamManagerImplementation* manager_;
   uint32_t address_;
