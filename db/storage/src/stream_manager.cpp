@@ -467,12 +467,11 @@ DBRESULT CStreamManagerImplementation::OpenAppend(bool crc, uint32_t* address,
   if (r) return r;
   uint32_t start;
   if (!RoundUp4(endOfData_, &start)) return DBE_INVALID_ARGUMENT;
-  CWriteStreamOnStreamManager* window = crc ? new (std::nothrow) CCRCWriteStreamOnStreamManager
-                                            : new (std::nothrow) CWriteStreamOnStreamManager;
+  CWriteStreamOnStreamManager* window = NewWriteWindow(crc);
   if (!window) return DBE_OUT_OF_MEMORY;
   r = window->Init(this, start, 0);
   if (r) {
-    delete window;
+    window->Dispose();
     return r;
   }
   appendOpen_ = true;

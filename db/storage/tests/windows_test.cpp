@@ -361,11 +361,16 @@ TEST_F(WindowsTest, WindowsReleasedAfterTheirManager) {
   IWriteStream* crc = nullptr;
   ASSERT_EQ(m_->CreateCRCStream(4, &address, &crc), DB_OK);
   ASSERT_EQ(crc->Write("abcd", 4), DB_OK);
+  uint32_t appendAddress = 0;
+  IWriteStream* append = nullptr;
+  ASSERT_EQ(m_->CreateCRCStream(0, &appendAddress, &append), DB_OK);
+  ASSERT_EQ(append->Write("xyz", 3), DB_OK);
   ASSERT_EQ(Release(m_), DB_OK);
   m_ = nullptr;
   EXPECT_EQ(r->Release(), DB_OK);
   EXPECT_EQ(w->Release(), DB_OK);
   EXPECT_EQ(crc->Release(), DB_OK);
+  EXPECT_EQ(append->Release(), DB_OK);
   LeavesDamaged(u"w.db");  // the CRC block's header was never finished
 }
 
