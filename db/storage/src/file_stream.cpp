@@ -260,16 +260,6 @@ DBRESULT CFileStreamImplementation::ReleasePointer(uint32_t, uint32_t) { return 
 
 // ---- write part ----
 
-bool CFileStreamImplementation::WriteInPlace(uint32_t at, const void* buffer, uint32_t n) {
-    if (!view_ || !CanWrite() || n == 0 || at > physicalSize_ || n > physicalSize_ - at)
-        return false;
-    memcpy(view_ + at, buffer, n);
-    writePosition_ = at + n;
-    if (logicalSize_ < writePosition_)
-        logicalSize_ = writePosition_;
-    return true;
-}
-
 DBRESULT CFileStreamImplementation::Write(const void* buffer, uint32_t n) {
   if (!view_) return DBE_WRONG_STATE;
   if (!CanWrite()) return DBE_ACCESS_DENIED;

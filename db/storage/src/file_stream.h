@@ -3,6 +3,8 @@
 #ifndef QUARNEL_STORAGE_FILE_STREAM_H
 #define QUARNEL_STORAGE_FILE_STREAM_H
 
+#include <string.h>
+
 #include "os.h"
 #include "quarnel/storage.h"
 
@@ -84,7 +86,15 @@ class CFileStreamImplementation final : public IFileStream,
     uint32_t Flags() const { return flags_; }
     // WriteSeek(at, STREAM_SEEK_ABSOLUTE) then Write(buffer, n), for n of at least 1, where
     // neither needs the file to grow; false (and nothing done) where they would.
-    bool WriteInPlace(uint32_t at, const void* buffer, uint32_t n);
+    bool WriteInPlace(uint32_t at, const void* buffer, uint32_t n) {
+        if (!view_ || !CanWrite() || n == 0 || at > physicalSize_ || n > physicalSize_ - at)
+            return false;
+        memcpy(view_ + at, buffer, n);
+        writePosition_ = at + n;
+        if (logicalSize_ < writePosition_)
+            logicalSize_ = writePosition_;
+        return true;
+    }
 
  private:
   CFileStreamImplementation(const CFileStreamImplementation&) = delete;

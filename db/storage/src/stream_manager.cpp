@@ -424,7 +424,7 @@ DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, ui
   if (!RoundUp4(size, &requested)) return DBE_INVALID_ARGUMENT;
   if (crc && !AddU32(requested, kCrcHeaderSize, &requested)) return DBE_INVALID_ARGUMENT;
   if (!address || !stream) return DBE_INVALID_ARGUMENT;
-  DBRESULT r = OpenForWrite();
+  DBRESULT r = writeStream_ ? DB_OK : OpenForWrite();
   if (r) return r;
   CWriteStreamOnStreamManager* window = NewWriteWindow(crc);
   if (!window) return DBE_OUT_OF_MEMORY;
