@@ -7,9 +7,13 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "quarnel/database.h"
 #include "quarnel/schema.h"
@@ -139,6 +143,9 @@ void SqliteWrite(const std::string& path, int64_t rows) {
     SqliteCheck(sqlite3_open(path.c_str(), &db), db, "open");
     SqliteCheck(sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), db,
                 "pragma");
+    // Names are read back as UTF-16: store them so, in the machine's byte order.
+    SqliteCheck(sqlite3_exec(db, "PRAGMA encoding='UTF-16'", nullptr, nullptr, nullptr), db,
+                "pragma");
     SqliteCheck(sqlite3_exec(db,
                              "CREATE TABLE route(name TEXT, time INTEGER, lat BLOB, lon BLOB, "
                              "alt INTEGER)",
@@ -154,10 +161,11 @@ void SqliteWrite(const std::string& path, int64_t rows) {
         RowName(row, name);
         double lat = 45.0 + static_cast<double>(row) * 1e-6,
                lon = -73.0 - static_cast<double>(row) * 1e-6;
-        sqlite3_bind_text16(insert, 1, name, 24, SQLITE_TRANSIENT);
+        // The bound values stay in place until the step: no copies.
+        sqlite3_bind_text16(insert, 1, name, 24, SQLITE_STATIC);
         sqlite3_bind_int(insert, 2, 0);
-        sqlite3_bind_blob(insert, 3, &lat, 8, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(insert, 4, &lon, 8, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 3, &lat, 8, SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 4, &lon, 8, SQLITE_STATIC);
         sqlite3_bind_int(insert, 5, 0);
         SqliteCheck(sqlite3_step(insert), db, "insert");
         sqlite3_reset(insert);
@@ -243,13 +251,15 @@ BENCHMARK(BM_SqliteWrite) PQ_ROWS;
 BENCHMARK(BM_QuarnelRead) PQ_ROWS;
 BENCHMARK(BM_SqliteRead) PQ_ROWS;
 
-// Keeps the time per row of every run for the summary.
+// Keeps the time per row of every repetition for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+            // Single runs, or the median when only the aggregates are reported.
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.iterations == 0)
                 continue;
             std::string name = run.benchmark_name();
             size_t slash = name.find('/');
@@ -259,11 +269,73 @@ public:
             std::string kind = name.substr(3, slash - 3); // after "BM_"
             double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            perRow[rows][kind] = seconds / static_cast<double>(rows) * 1e9;
+            (median ? medians : perRow)[rows][kind].push_back(seconds / static_cast<double>(rows) *
+                                                              1e9);
         }
     }
-    std::map<long long, std::map<std::string, double>> perRow; // ns per row
+    // The median of a kind's repetitions at a row count; 0 when it did not run.
+    double Median(long long rows, const char* kind) {
+        auto& kinds = medians[rows].count(kind) ? medians[rows] : perRow[rows];
+        auto found = kinds.find(kind);
+        if (found == kinds.end() || found->second.empty())
+            return 0;
+        std::vector<double> v = found->second;
+        std::sort(v.begin(), v.end());
+        size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    std::map<long long, std::map<std::string, std::vector<double>>> perRow; // ns per row
+    std::map<long long, std::map<std::string, std::vector<double>>> medians;
 };
+
+// The bytes the library writes for a fixed set of rows are those it has always written:
+// a hash of the file, with the database id and every time masked, against a known value.
+constexpr int64_t kCheckRows = 1000;
+constexpr uint64_t kCheckHash = 0xbef9361e78e1216bull;
+
+uint32_t Word(const std::vector<uint8_t>& f, uint32_t at) {
+    uint32_t v = 0;
+    if (static_cast<uint64_t>(at) + 4 <= f.size())
+        memcpy(&v, &f[at], 4);
+    return v;
+}
+
+void Mask(std::vector<uint8_t>* f, uint32_t at, uint32_t n) {
+    for (uint32_t i = 0; i < n && static_cast<uint64_t>(at) + i < f->size(); ++i)
+        (*f)[at + i] = 0;
+}
+
+uint64_t MaskedFileHash(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Mask(&f, 4, 16); // database id
+    Mask(&f, 84, 8); // creation and modification times
+    uint32_t table = Word(f, 96);
+    uint32_t record = Word(f, table + 52);
+    Mask(&f, table + 36, 4); // the table's modification time
+    for (int64_t n = 0; record != 0 && n <= kCheckRows; ++n) {
+        Mask(&f, record + 8, 4); // the time the record was written
+        record = Word(f, record);
+    }
+    uint64_t h = 0xcbf29ce484222325ull; // FNV-1a
+    for (uint8_t b : f)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h ^ f.size();
+}
+
+bool FileBytesUnchanged() {
+    fs::path path = Folder() / "check.kroute";
+    QuarnelWrite(path.u16string(), kCheckRows);
+    uint64_t h = MaskedFileHash(path);
+    if (h == kCheckHash) {
+        printf("file bytes of %lld rows: unchanged\n", static_cast<long long>(kCheckRows));
+        return true;
+    }
+    printf("file bytes of %lld rows: CHANGED (masked hash 0x%016llx, expected 0x%016llx)\n",
+           static_cast<long long>(kCheckRows), static_cast<unsigned long long>(h),
+           static_cast<unsigned long long>(kCheckHash));
+    return false;
+}
 
 } // namespace
 
@@ -271,20 +343,50 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    bool unchanged = FileBytesUnchanged();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printf(
-        "\nns per row        write: quarnel   sqlite   ratio    read: quarnel   sqlite   ratio\n");
-    for (auto& [rows, kinds] : reporter.perRow) {
-        auto get = [&](const char* k) { return kinds.count(k) ? kinds[k] : 0.0; };
-        double qw = get("QuarnelWrite"), sw = get("SqliteWrite"), qr = get("QuarnelRead"),
-               sr = get("SqliteRead");
-        printf("%9lld rows   %14.1f %8.1f %7.2f   %14.1f %8.1f %7.2f\n", rows, qw, sw,
-               sw > 0 ? qw / sw : 0.0, qr, sr, sr > 0 ? qr / sr : 0.0);
+    constexpr double kReadTarget = 0.7, kWriteTarget = 0.8, kFlatTarget = 1.5;
+    printf("\nns per row (medians)  write: quarnel   sqlite   ratio       read: quarnel   sqlite "
+           "  ratio\n");
+    double lowest[2] = {0, 0}, highest[2] = {0, 0};
+    bool met = true;
+    std::map<long long, bool> counts;
+    for (auto& entry : reporter.perRow)
+        counts[entry.first] = true;
+    for (auto& entry : reporter.medians)
+        counts[entry.first] = true;
+    for (auto& entry : counts) {
+        long long rows = entry.first;
+        double qw = reporter.Median(rows, "QuarnelWrite"), sw = reporter.Median(rows, "SqliteWrite"),
+               qr = reporter.Median(rows, "QuarnelRead"), sr = reporter.Median(rows, "SqliteRead");
+        double wr = sw > 0 ? qw / sw : 0, rr = sr > 0 ? qr / sr : 0;
+        bool wOk = sw > 0 && qw > 0 && wr <= kWriteTarget, rOk = sr > 0 && qr > 0 && rr <= kReadTarget;
+        met = met && wOk && rOk;
+        printf("%9lld rows   %14.1f %8.1f %7.2f %-4s %14.1f %8.1f %7.2f %s\n", rows, qw, sw, wr,
+               wOk ? "ok" : "MISS", qr, sr, rr, rOk ? "ok" : "MISS");
+        const double q[2] = {qw, qr};
+        for (int k = 0; k < 2; ++k) {
+            if (q[k] <= 0)
+                continue;
+            lowest[k] = lowest[k] > 0 ? std::min(lowest[k], q[k]) : q[k];
+            highest[k] = std::max(highest[k], q[k]);
+        }
     }
-    printf("(ratio: quarnel time over sqlite time)\n");
+    printf("(ratio: quarnel time over sqlite time; targets: write at most %.1f, read at most %.1f)\n",
+           kWriteTarget, kReadTarget);
+    const char* what[2] = {"write", "read"};
+    for (int k = 0; k < 2; ++k) {
+        double spread = lowest[k] > 0 ? highest[k] / lowest[k] : 0;
+        bool flat = lowest[k] > 0 && spread <= kFlatTarget;
+        met = met && flat;
+        printf("cost per row of the quarnel %s: largest over smallest %.2f, %s (target at most "
+               "%.1f)\n",
+               what[k], spread, flat ? "flat" : "NOT FLAT", kFlatTarget);
+    }
+    printf("%s\n", met && unchanged ? "all targets met" : "targets missed");
     std::error_code ec;
     fs::remove_all(Folder(), ec);
     benchmark::Shutdown();
-    return 0;
+    return unchanged ? 0 : 2;
 }

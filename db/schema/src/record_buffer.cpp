@@ -3,6 +3,42 @@
 #include <new>
 #include <string.h>
 
+namespace {
+
+// Reads count words (1 to 32) at address in one ReadBytes and puts them in the file's byte
+// order. The manager's ReadU32 of one word that differs from its own byte reversal tells
+// whether that order is swapped; when every word reads the same both ways, it does not
+// matter. A block that runs past the data fails as reading it word by word would.
+DBRESULT ReadWords(IStreamManager* manager, uint32_t address, uint32_t count, uint32_t* out) {
+    DBRESULT r = manager->ReadBytes(address, 4 * count, out);
+    if (r)
+        return r;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (SwapBytes32(out[k]) == out[k])
+            continue;
+        uint32_t ordered = 0;
+        r = manager->ReadU32(address + 4 * k, &ordered);
+        if (r)
+            return r;
+        if (ordered != out[k])
+            for (uint32_t j = 0; j < count; ++j)
+                out[j] = SwapBytes32(out[j]);
+        return DB_OK;
+    }
+    return DB_OK;
+}
+
+// Writes count words in the window's byte order in one call (the words are put in that order
+// in place).
+DBRESULT WriteWords(StreamHolder* window, uint32_t* words, uint32_t count) {
+    if (count && window->IsSwapped())
+        for (uint32_t k = 0; k < count; ++k)
+            words[k] = SwapBytes32(words[k]);
+    return window->Write(words, 4 * count);
+}
+
+} // namespace
+
 uint32_t CountBits(uint32_t mask) {
     uint32_t n = 0;
     while (mask) {
@@ -18,20 +54,17 @@ DBRESULT ReadRecordBlock(IStreamManager* manager, uint32_t address, RecordBlock*
     // Address 0 is the header: no record lives there.
     if (address == 0)
         return DBE_INVALID_ARGUMENT;
-    StreamHolder window;
-    DBRESULT r = manager->OpenRead(address, kRecordBlockSize, window.ReadTarget());
+    if (address > UINT32_MAX - kRecordBlockSize)
+        return DBE_INVALID_ARGUMENT;
+    // The whole block straight from the manager, decoded from memory: no window.
+    uint32_t words[5];
+    DBRESULT r = ReadWords(manager, address, 5, words);
+    // A block that runs past the data is no record; the end of a table is told by a next
+    // word of 0, never by a failed read.
+    if (r == DBE_END_OF_DATA)
+        return DBE_NOT_FOUND;
     if (r)
         return r;
-    uint32_t words[5];
-    for (uint32_t& w : words) {
-        r = window.ReadU32(&w);
-        // A block that runs past the data is no record; the end of a table is told by a
-        // next word of 0, never by a failed read.
-        if (r == DBE_END_OF_DATA)
-            return DBE_NOT_FOUND;
-        if (r)
-            return r;
-    }
     out->next = words[0];
     out->id = words[1];
     out->time = words[2];
@@ -136,16 +169,27 @@ DBRESULT CRecordDescriptor::LoadValues(IStreamManager* manager) {
     }
     if (valuesBlock == 0)
         return DBE_WRONG_STATE;
-    StreamHolder window;
-    DBRESULT r = manager->OpenRead(valuesBlock, 4 * CountBits(fieldMask), window.ReadTarget());
-    if (r)
-        return r;
-    for (uint32_t i = 0; i < fieldCount; ++i) {
-        if (!(fieldMask & (1u << i)))
-            continue;
-        r = window.ReadU32(&storedValues[i]);
+    // The entries of the bound fields come first (bits beyond them belong to no field): read
+    // straight from the manager and decoded from memory, no window.
+    uint32_t entries[32];
+    uint32_t length = 4 * CountBits(fieldMask);
+    uint32_t count = CountBits(fieldMask & AllFieldBits());
+    if (count != 0 && valuesBlock <= UINT32_MAX - length) {
+        DBRESULT r = ReadWords(manager, valuesBlock, count, entries);
         if (r)
             return r;
+    } else {
+        // Nothing to read, or a block past the end of the address space.
+        StreamHolder window;
+        DBRESULT r = manager->OpenRead(valuesBlock, length, window.ReadTarget());
+        if (r)
+            return r;
+    }
+    for (uint32_t i = 0, k = 0; i < fieldCount; ++i) {
+        if (!(fieldMask & (1u << i)))
+            continue;
+        storedValues[i] = entries[k];
+        ++k;
     }
     valuesLoaded = 1;
     return DB_OK;
@@ -442,13 +486,15 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
             values = 0;
             return r;
         }
-        for (uint32_t i = 0; i < fieldCount; ++i) {
-            if (!(pendingMask & (1u << i)))
-                continue;
-            r = window.WriteU32(newValues[i]);
-            if (r)
-                return giveBack(r);
-        }
+        // The entries put together in memory, then written in one call.
+        uint32_t entries[32];
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < fieldCount; ++i)
+            if (pendingMask & (1u << i))
+                entries[count++] = newValues[i];
+        r = WriteWords(&window, entries, count);
+        if (r)
+            return giveBack(r);
     }
     uint32_t now = CurrentTime();
     {
@@ -458,12 +504,10 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
             record = 0;
             return giveBack(r);
         }
-        const uint32_t words[5] = {0, recordId, now, values, pendingMask};
-        for (uint32_t w : words) {
-            r = window.WriteU32(w);
-            if (r)
-                return giveBack(r);
-        }
+        uint32_t words[5] = {0, recordId, now, values, pendingMask};
+        r = WriteWords(&window, words, 5);
+        if (r)
+            return giveBack(r);
     }
     recordAddress = record;
     nextRecord = 0;

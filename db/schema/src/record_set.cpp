@@ -213,9 +213,36 @@ DBRESULT CRecordSetImplementation::GetRecordTime(uint32_t* out) {
 
 int32_t CRecordSetImplementation::FindField(const char16_t* name) const {
     uint32_t count = record.GetFieldCount();
+    // Callers ask for the same names in the same order row after row: the entry after the
+    // last one found is looked at first.
+    for (uint32_t k = 0; k < kNameHits; ++k) {
+        uint32_t at = (lastNameHit + 1 + k) % kNameHits;
+        const NameHit& hit = nameHits[at];
+        if (hit.name != name || !hit.name)
+            continue;
+        lastNameHit = at;
+        // The field names do not change, so a field whose name equals the text now is still
+        // the first such field.
+        const char16_t* a = hit.fieldName;
+        const char16_t* b = name;
+        while (*a && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (*a == *b)
+            return hit.field;
+        break;
+    }
     for (uint32_t i = 0; i < count; ++i)
-        if (WideStringEquals(record.GetField(static_cast<uint16_t>(i))->GetName(), name))
+        if (WideStringEquals(record.GetField(static_cast<uint16_t>(i))->GetName(), name)) {
+            for (NameHit& same : nameHits)
+                if (same.name == name)
+                    same.name = nullptr;
+            lastNameHit = nextNameHit++ % kNameHits;
+            nameHits[lastNameHit] = {name, record.GetField(static_cast<uint16_t>(i))->GetName(),
+                                     static_cast<int32_t>(i)};
             return static_cast<int32_t>(i);
+        }
     return -1;
 }
 

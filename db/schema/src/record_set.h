@@ -77,6 +77,17 @@ private:
     int32_t position = -1;
     CRowIndex* rowIndex = nullptr;
     uint32_t* openBlobStreams;
+    // The fields found for the last few name pointers passed in (callers pass the same few
+    // names row after row); a hit still checks the name against its field's.
+    struct NameHit {
+        const char16_t* name;
+        const char16_t* fieldName;
+        int32_t field;
+    };
+    static constexpr uint32_t kNameHits = 8;
+    mutable NameHit nameHits[kNameHits] = {};
+    mutable uint32_t nextNameHit = 0;
+    mutable uint32_t lastNameHit = kNameHits - 1;
 };
 
 #endif // QUARNEL_RECORD_SET_IMPL_H

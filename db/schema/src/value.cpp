@@ -226,6 +226,42 @@ DBRESULT CValue::Load(IStreamManager* manager, uint32_t stored, uint16_t type) {
   }
   if (!manager) return DBE_INVALID_ARGUMENT;
 
+  // Texts straight from the manager, without a window, where their length word tells the
+  // file's byte order (a length that reads the same both ways does not).
+  uint16_t rawLength = 0;
+  if (type == VALUE_STRING || type == VALUE_WSTRING) {
+    DBRESULT r = manager->ReadBytes(stored, 2, &rawLength);
+    if (r) return r;
+  }
+  if ((type == VALUE_STRING || type == VALUE_WSTRING) && SwapBytes16(rawLength) != rawLength) {
+    uint16_t n = 0;
+    DBRESULT r = manager->ReadU16(stored, &n);
+    if (r) return r;
+    const bool swapped = n != rawLength;
+    void* text = malloc((static_cast<size_t>(n) + 1) * (type == VALUE_STRING ? 1 : 2));
+    if (!text) return DBE_OUT_OF_MEMORY;
+    type_ = type;
+    flags_ = VALUE_FLAG_OWNED;
+    data_.s = static_cast<char*>(text);
+    r = manager->ReadBytes(stored + 2, type == VALUE_STRING ? n : 2u * n, text);
+    if (r) {
+      Clear();
+      return r;
+    }
+    if (type == VALUE_STRING) {
+      data_.s[n] = 0;
+      return DB_OK;
+    }
+    if (swapped) {
+      for (uint32_t i = 0; i < n; ++i) {
+        data_.w[i] = static_cast<char16_t>(SwapBytes16(static_cast<uint16_t>(data_.w[i])));
+        if (data_.w[i] == 0) break;
+      }
+    }
+    data_.w[n] = 0;
+    return DB_OK;
+  }
+
   StreamHolder holder;
   DBRESULT r = manager->OpenRead(stored, DB_LENGTH_TO_END, holder.ReadTarget());
   if (r) return r;

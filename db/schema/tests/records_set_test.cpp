@@ -487,5 +487,108 @@ TEST_F(RecordSetTest, FieldsAndArguments) {
     EXPECT_EQ(set->SetValue(u"missing", &v), DBE_NOT_FOUND);
 }
 
+// Names are looked up by their text: one buffer holding one name after another, and more
+// names than are remembered, each find their own field every time.
+TEST_F(RecordSetTest, FieldNamesFromOneBufferAndManyBuffers) {
+    Fill(2);
+    ASSERT_EQ(set->MoveFirst(), DB_OK);
+    char16_t buffer[8];
+    auto Use = [&](const char16_t* text) {
+        std::u16string(text).copy(buffer, 7);
+        buffer[std::u16string(text).size()] = 0;
+        return buffer;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        CValue v;
+        ASSERT_EQ(set->GetValue(Use(u"n"), &v), DB_OK);
+        EXPECT_EQ(v.GetInt32(), 1);
+        ASSERT_EQ(set->GetValue(Use(u"name"), &v), DB_OK);
+        EXPECT_EQ(std::u16string(v.GetWideString()), u"r1");
+        EXPECT_EQ(set->GetValue(Use(u"nam"), &v), DBE_NOT_FOUND);
+        EXPECT_EQ(set->GetValue(Use(u"names"), &v), DBE_NOT_FOUND);
+        IReadStream* r = nullptr;
+        EXPECT_EQ(set->OpenBlobRead(Use(u"n"), &r), DBE_INVALID_ARGUMENT) << "not a BLOB";
+        ASSERT_EQ(set->OpenBlobRead(Use(u"b"), &r), DB_OK);
+        uint32_t id = 0;
+        ASSERT_EQ(r->Read(&id, 4), DB_OK);
+        EXPECT_EQ(id, 1u);
+        r->Release();
+    }
+    // Twelve buffers of their own, asked in turn: more than a record set keeps in mind.
+    std::vector<std::u16string> names;
+    for (int k = 0; k < 12; ++k)
+        names.push_back(k % 3 == 0 ? u"name" : k % 3 == 1 ? u"n" : u"x");
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(pass == 0 ? set->MoveFirst() : set->MoveNext(), DB_OK);
+        for (const std::u16string& name : names) {
+            CValue v;
+            DBRESULT r = set->GetValue(name.c_str(), &v);
+            if (name == u"x") {
+                EXPECT_EQ(r, DBE_NOT_FOUND);
+            } else if (name == u"n") {
+                ASSERT_EQ(r, DB_OK);
+                EXPECT_EQ(v.GetInt32(), pass + 1);
+            } else {
+                ASSERT_EQ(r, DB_OK);
+                EXPECT_EQ(std::u16string(v.GetWideString()), pass ? u"r2" : u"r1");
+            }
+        }
+    }
+}
+
+// Every value type read back as written, in both byte orders, with texts whose length
+// word reads the same both ways (257 = 0x0101) among them; read again through a database
+// opened anew.
+TEST_F(RecordsTest, ValuesReadBackInBothByteOrders) {
+    const std::string s257(257, 'q');
+    const std::u16string w257(257, u'\u0102'), w12 = u"\u0100 Point \u00fc\u4e2d\u0001",
+                         w514(514, u'w');
+    struct Row {
+        int32_t i;
+        std::string s;
+        std::u16string w;
+        Bytes blob;
+    };
+    const std::vector<Row> rows = {{0x01020304, "a", u"b", {1, 2, 3}},
+                                   {-7, "abc", w12, Bytes(9, 0xEE)},
+                                   {0x00010001, s257, w257, {5}},
+                                   {257, "", w514, Bytes(257, 7)}};
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "native");
+        const std::u16string name = swapped ? u"swapped" : u"native";
+        Create(name, {AllTypesTable()});
+        if (swapped)
+            Write(name, SwapSchemaFile(Read(name)));
+        IDataBase* db = Open(name);
+        IRecordSet* set = Set(db);
+        for (const Row& row : rows)
+            AddAllTypes(set, &row.i, row.s.c_str(), row.w.c_str(), &row.blob, nullptr);
+        ReleaseSet(set);
+        ASSERT_EQ(Close(db), DB_OK);
+        for (int pass = 0; pass < 2; ++pass) {
+            db = Open(name);
+            set = Set(db);
+            size_t k = 0;
+            for (DBRESULT r = set->MoveFirst(); r == DB_OK; r = set->MoveNext(), ++k) {
+                ASSERT_LT(k, rows.size());
+                const Row& row = rows[k];
+                CValue v;
+                ASSERT_EQ(set->GetValue(u"i", &v), DB_OK);
+                EXPECT_EQ(v.GetInt32(), row.i);
+                ASSERT_EQ(set->GetValue(u"s", &v), DB_OK);
+                EXPECT_EQ(std::string(v.GetString()), row.s);
+                EXPECT_EQ(WideValue(set, u"w"), row.w);
+                EXPECT_EQ(BlobValue(set, 3), row.blob);
+                uint32_t size = 0;
+                ASSERT_EQ(set->GetFieldSize(2, &size), DB_OK);
+                EXPECT_EQ(size, row.w.size());
+            }
+            EXPECT_EQ(k, rows.size());
+            ReleaseSet(set);
+            ASSERT_EQ(Close(db), DB_OK);
+        }
+    }
+}
+
 } // namespace
 } // namespace records_test

@@ -12,6 +12,9 @@ namespace {
 // The largest physical size growth can reach: the last multiple of 512 below 4 GiB.
 constexpr uint32_t kMaxPhysicalSize = 0xFFFFFE00u;
 
+// The least growth of a file of physical size n, before rounding to 512 bytes.
+uint32_t GrowthStep(uint32_t n) { return n < 4096 ? n / 8 : n / 2; }
+
 }  // namespace
 
 CFileStreamImplementation::CFileStreamImplementation()
@@ -170,8 +173,10 @@ DBRESULT CFileStreamImplementation::Grow(uint32_t k) {
   if (wanted > kMaxPhysicalSize) return DBE_INVALID_ARGUMENT;
   // Every growth remaps the file, so a large file grows by at least an eighth of its size:
   // a run of appends then costs a constant amount per byte. Below 4 KiB that step is under
-  // 512 bytes and the size is just rounded up to the next multiple of 512.
-  uint64_t stepped = static_cast<uint64_t>(physicalSize_) + physicalSize_ / 8;
+  // 512 bytes and the size is just rounded up to the next multiple of 512. From 4 KiB on the
+  // step is half the size: each remap (a reservation, an unmap and a map, and the pages
+  // touched again) costs far more than the room taken ahead, which Close gives back.
+  uint64_t stepped = static_cast<uint64_t>(physicalSize_) + GrowthStep(physicalSize_);
   if (stepped > kMaxPhysicalSize) stepped = kMaxPhysicalSize;
   if (stepped > wanted) wanted = stepped;
   return ResizeTo(static_cast<uint32_t>((wanted + 511) & ~static_cast<uint64_t>(511)));

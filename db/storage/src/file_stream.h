@@ -3,6 +3,8 @@
 #ifndef QUARNEL_STORAGE_FILE_STREAM_H
 #define QUARNEL_STORAGE_FILE_STREAM_H
 
+#include <string.h>
+
 #include "os.h"
 #include "quarnel/storage.h"
 
@@ -77,6 +79,22 @@ class CFileStreamImplementation final : public IFileStream,
   uint32_t LogicalSize() const { return logicalSize_; }
   uint32_t PhysicalSize() const { return physicalSize_; }
   bool IsMapped() const { return view_ != nullptr; }
+    // For the stream manager's direct copies: the mapping (null when not mapped), where the
+    // read part's data ends, and the flags.
+    uint8_t* MappedView() const { return view_; }
+    uint32_t ReadableEnd() const { return ReadEnd(); }
+    uint32_t Flags() const { return flags_; }
+    // WriteSeek(at, STREAM_SEEK_ABSOLUTE) then Write(buffer, n), for n of at least 1, where
+    // neither needs the file to grow; false (and nothing done) where they would.
+    bool WriteInPlace(uint32_t at, const void* buffer, uint32_t n) {
+        if (!view_ || !CanWrite() || n == 0 || at > physicalSize_ || n > physicalSize_ - at)
+            return false;
+        memcpy(view_ + at, buffer, n);
+        writePosition_ = at + n;
+        if (logicalSize_ < writePosition_)
+            logicalSize_ = writePosition_;
+        return true;
+    }
 
  private:
   CFileStreamImplementation(const CFileStreamImplementation&) = delete;

@@ -29,6 +29,52 @@ uint64_t EndOf(const FreeBlockEntry& e) { return static_cast<uint64_t>(e.offset)
 
 StreamManagerSeam g_seam = {nullptr, nullptr, nullptr};
 
+// Integers and bytes taken from and put into the mapping, as the file stream would copy
+// them; false (and nothing done) where the mapping is not at hand or a put would need the
+// file to grow.
+bool LoadU16(const CStreamManagerImplementation* m, uint32_t address, bool swapped,
+             uint16_t* value) {
+    const uint8_t* p = m->MappedForRead(address, 2);
+    if (!p)
+        return false;
+    memcpy(value, p, 2);
+    if (swapped)
+        *value = SwapBytes16(*value);
+    return true;
+}
+
+bool LoadU32(const CStreamManagerImplementation* m, uint32_t address, bool swapped,
+             uint32_t* value) {
+    const uint8_t* p = m->MappedForRead(address, 4);
+    if (!p)
+        return false;
+    memcpy(value, p, 4);
+    if (swapped)
+        *value = SwapBytes32(*value);
+    return true;
+}
+
+bool LoadBytes(const CStreamManagerImplementation* m, uint32_t address, uint32_t count,
+               void* buffer) {
+    const uint8_t* p = count ? m->MappedForRead(address, count) : nullptr;
+    if (!p)
+        return false;
+    memcpy(buffer, p, count);
+    return true;
+}
+
+bool StoreU16(const CStreamManagerImplementation* m, uint32_t address, uint16_t value) {
+    if (m->WriteFlags() & STREAM_ORDER_SWAPPED)
+        value = SwapBytes16(value);
+    return m->WriteMapped(address, &value, 2);
+}
+
+bool StoreU32(const CStreamManagerImplementation* m, uint32_t address, uint32_t value) {
+    if (m->WriteFlags() & STREAM_ORDER_SWAPPED)
+        value = SwapBytes32(value);
+    return m->WriteMapped(address, &value, 4);
+}
+
 }  // namespace
 
 void SetStreamManagerSeam(const StreamManagerSeam* seam) {
@@ -77,7 +123,10 @@ CStreamManagerImplementation::CStreamManagerImplementation()
       appendWindow_(nullptr),
       appendStart_(0) {}
 
-CStreamManagerImplementation::~CStreamManagerImplementation() { free(fileName_); }
+CStreamManagerImplementation::~CStreamManagerImplementation() {
+  free(fileName_);
+  FreeWindowMemory();
+}
 
 DBRESULT CStreamManagerImplementation::Init(IDBStorage* storage, const char16_t* name) {
   if (!storage) return DBE_INVALID_ARGUMENT;
@@ -148,6 +197,7 @@ DBRESULT CStreamManagerImplementation::OpenForRead() {
   DBRESULT r = storage_->OpenFile(fileName_, DB_OPEN_READ, &stream);
   if (r) return r;
   fileStream_ = stream;
+  own_ = dynamic_cast<CFileStreamImplementation*>(stream);
   fileStream_->SetFlags(flags_);
   r = fileStream_->QueryInterface(STREAM_RANDOM_READ, &p);
   if (r) {
@@ -179,6 +229,7 @@ DBRESULT CStreamManagerImplementation::OpenForWrite() {
   if (r == DBE_NOT_FOUND) r = storage_->CreateFile(fileName_, &stream);
   if (r) return r;
   fileStream_ = stream;
+  own_ = dynamic_cast<CFileStreamImplementation*>(stream);
   fileStream_->SetFlags(flags_);
   if (!fileStream_->QueryInterface(STREAM_RANDOM_READ, &p))
     readStream_ = static_cast<IRandomAccessReadStream*>(p);
@@ -269,6 +320,7 @@ DBRESULT CStreamManagerImplementation::LoadTrailer() {
 }
 
 DBRESULT CStreamManagerImplementation::ReleaseFile() {
+  own_ = nullptr;
   DBRESULT r = fileStream_ ? fileStream_->Release() : DB_OK;
   fileStream_ = nullptr;
   writeStream_ = nullptr;
@@ -357,10 +409,9 @@ DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, ui
   if (!RoundUp4(size, &requested)) return DBE_INVALID_ARGUMENT;
   if (crc && !AddU32(requested, kCrcHeaderSize, &requested)) return DBE_INVALID_ARGUMENT;
   if (!address || !stream) return DBE_INVALID_ARGUMENT;
-  DBRESULT r = OpenForWrite();
+  DBRESULT r = writeStream_ ? DB_OK : OpenForWrite();
   if (r) return r;
-  CWriteStreamOnStreamManager* window = crc ? new (std::nothrow) CCRCWriteStreamOnStreamManager
-                                            : new (std::nothrow) CWriteStreamOnStreamManager;
+  CWriteStreamOnStreamManager* window = NewWriteWindow(crc);
   if (!window) return DBE_OUT_OF_MEMORY;
 
   uint32_t block = 0;
@@ -374,7 +425,7 @@ DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, ui
       r = DBE_INVALID_ARGUMENT;
     if (!r) r = writeStream_->Seek(blockEnd, STREAM_SEEK_ABSOLUTE);
     if (r) {
-      delete window;
+      window->Dispose();
       return r;
     }
     endOfData_ = blockEnd;
@@ -385,7 +436,7 @@ DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, ui
       endOfData_ = oldEnd;
     else
       InsertFreeBlock(block, requested);
-    delete window;
+    window->Dispose();
     return r;
   }
   *address = block;
@@ -401,12 +452,11 @@ DBRESULT CStreamManagerImplementation::OpenAppend(bool crc, uint32_t* address,
   if (r) return r;
   uint32_t start;
   if (!RoundUp4(endOfData_, &start)) return DBE_INVALID_ARGUMENT;
-  CWriteStreamOnStreamManager* window = crc ? new (std::nothrow) CCRCWriteStreamOnStreamManager
-                                            : new (std::nothrow) CWriteStreamOnStreamManager;
+  CWriteStreamOnStreamManager* window = NewWriteWindow(crc);
   if (!window) return DBE_OUT_OF_MEMORY;
   r = window->Init(this, start, 0);
   if (r) {
-    delete window;
+    window->Dispose();
     return r;
   }
   appendOpen_ = true;
@@ -434,14 +484,15 @@ DBRESULT CStreamManagerImplementation::OpenRead(uint32_t address, uint32_t lengt
   if (length != DB_LENGTH_TO_END && !AddU32(address, length, &end)) return DBE_INVALID_ARGUMENT;
   DBRESULT r = OpenForRead();
   if (r) return r;
-  if (length == DB_LENGTH_TO_END) {
+  if (length == DB_LENGTH_TO_END && MappedForRead(address, 1)) {
+    length = own_->ReadableEnd() - address;  // where the read part's seek and count would end
+  } else if (length == DB_LENGTH_TO_END) {
     r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
     if (r) return r;
     length = readStream_->GetRemaining();
     if (length == 0) return DBE_END_OF_DATA;
   }
-  CReadStreamOnStreamManager* window =
-      new (std::nothrow) CReadStreamOnStreamManager(this, address, length);
+  CReadStreamOnStreamManager* window = NewReadWindow(address, length);
   if (!window) return DBE_OUT_OF_MEMORY;
   *stream = window;
   return DB_OK;
@@ -454,7 +505,7 @@ DBRESULT CStreamManagerImplementation::OpenWrite(uint32_t address, uint32_t leng
   if (!AddU32(address, length, &end)) return DBE_INVALID_ARGUMENT;
   DBRESULT r = OpenForWrite();
   if (r) return r;
-  CWriteStreamOnStreamManager* window = new (std::nothrow) CWriteStreamOnStreamManager;
+  CWriteStreamOnStreamManager* window = NewWriteWindow(false);
   if (!window) return DBE_OUT_OF_MEMORY;
   window->Init(this, address, length);
   *stream = window;
@@ -572,6 +623,7 @@ void CStreamManagerImplementation::ClipFreeBlocks(uint32_t limit) {
 
 DBRESULT CStreamManagerImplementation::ReadU16(uint32_t address, uint16_t* value) {
   if (!value) return DBE_INVALID_ARGUMENT;
+  if (LoadU16(this, address, flags_ & STREAM_ORDER_SWAPPED, value)) return DB_OK;
   DBRESULT r = OpenForRead();
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -582,6 +634,7 @@ DBRESULT CStreamManagerImplementation::ReadU16(uint32_t address, uint16_t* value
 
 DBRESULT CStreamManagerImplementation::ReadU32(uint32_t address, uint32_t* value) {
   if (!value) return DBE_INVALID_ARGUMENT;
+  if (LoadU32(this, address, flags_ & STREAM_ORDER_SWAPPED, value)) return DB_OK;
   DBRESULT r = OpenForRead();
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -592,6 +645,7 @@ DBRESULT CStreamManagerImplementation::ReadU32(uint32_t address, uint32_t* value
 
 DBRESULT CStreamManagerImplementation::ReadBytes(uint32_t address, uint32_t count, void* buffer) {
   if (!buffer) return DBE_INVALID_ARGUMENT;
+  if (LoadBytes(this, address, count, buffer)) return DB_OK;
   DBRESULT r = OpenForRead();
   if (!r) r = readStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -599,6 +653,7 @@ DBRESULT CStreamManagerImplementation::ReadBytes(uint32_t address, uint32_t coun
 }
 
 DBRESULT CStreamManagerImplementation::WriteU16(uint32_t address, uint16_t value) {
+  if (own_ && writeStream_ && StoreU16(this, address, value)) return DB_OK;
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -607,6 +662,7 @@ DBRESULT CStreamManagerImplementation::WriteU16(uint32_t address, uint16_t value
 }
 
 DBRESULT CStreamManagerImplementation::WriteU32(uint32_t address, uint32_t value) {
+  if (own_ && writeStream_ && StoreU32(this, address, value)) return DB_OK;
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
@@ -617,10 +673,85 @@ DBRESULT CStreamManagerImplementation::WriteU32(uint32_t address, uint32_t value
 DBRESULT CStreamManagerImplementation::WriteBytes(uint32_t address, uint32_t count,
                                                   const void* buffer) {
   if (!buffer) return DBE_INVALID_ARGUMENT;
+  if (count && WriteMapped(address, buffer, count)) return DB_OK;
   DBRESULT r = OpenForWrite();
   if (!r) r = writeStream_->Seek(address, STREAM_SEEK_ABSOLUTE);
   if (r) return r;
   return writeStream_->Write(buffer, count);
+}
+
+// ---- window memory ----
+
+namespace {
+
+constexpr size_t kWindowBytes =
+    std::max({sizeof(CReadStreamOnStreamManager), sizeof(CWriteStreamOnStreamManager),
+              sizeof(CCRCWriteStreamOnStreamManager)});
+
+}  // namespace
+
+void CStreamManagerImplementation::FreeWindowMemory() {
+    // Windows still out (released after their manager) free their memory themselves.
+    for (int i = 0; i < kWindowSlots; ++i) {
+        if (!slotBusy_[i]) {
+            free(slotMemory_[i]);
+        } else if (slotRead_[i]) {
+            static_cast<CReadStreamOnStreamManager*>(slotUser_[i])->Orphan();
+        } else {
+            static_cast<CWriteStreamOnStreamManager*>(slotUser_[i])->Orphan();
+        }
+        slotMemory_[i] = nullptr;
+        slotBusy_[i] = false;
+    }
+}
+
+void* CStreamManagerImplementation::LendWindowMemory(int* slot) {
+    *slot = -1;
+    for (int i = 0; i < kWindowSlots; ++i) {
+        if (slotBusy_[i])
+            continue;
+        if (!slotMemory_[i])
+            slotMemory_[i] = malloc(kWindowBytes);
+        if (!slotMemory_[i])
+            return nullptr;
+        slotBusy_[i] = true;
+        *slot = i;
+        return slotMemory_[i];
+    }
+    return nullptr;
+}
+
+CReadStreamOnStreamManager* CStreamManagerImplementation::NewReadWindow(uint32_t address,
+                                                                        uint32_t length) {
+    int slot;
+    void* memory = LendWindowMemory(&slot);
+    if (!memory)
+        return new (std::nothrow) CReadStreamOnStreamManager(this, address, length);
+    CReadStreamOnStreamManager* window =
+        new (memory) CReadStreamOnStreamManager(this, address, length);
+    window->Pool(this, slot, memory);
+    slotUser_[slot] = window;
+    slotRead_[slot] = true;
+    return window;
+}
+
+CWriteStreamOnStreamManager* CStreamManagerImplementation::NewWriteWindow(bool crc) {
+    int slot;
+    void* memory = LendWindowMemory(&slot);
+    if (!memory) {
+        if (crc)
+            return new (std::nothrow) CCRCWriteStreamOnStreamManager;
+        return new (std::nothrow) CWriteStreamOnStreamManager;
+    }
+    CWriteStreamOnStreamManager* window;
+    if (crc)
+        window = new (memory) CCRCWriteStreamOnStreamManager;
+    else
+        window = new (memory) CWriteStreamOnStreamManager;
+    window->Pool(this, slot, memory);
+    slotUser_[slot] = window;
+    slotRead_[slot] = false;
+    return window;
 }
 
 // ---- free-block interface ----

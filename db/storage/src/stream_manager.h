@@ -6,8 +6,10 @@
 #define QUARNEL_STORAGE_STREAM_MANAGER_H
 
 #include "quarnel/array.h"
+#include "file_stream.h"
 #include "quarnel/storage.h"
 
+class CReadStreamOnStreamManager;
 class CWriteStreamOnStreamManager;
 
 // The stream manager as its windows see it: the append window's Release ends the append.
@@ -91,6 +93,37 @@ class CStreamManagerImplementation final : public CStreamKeeper, public IMemoryM
   IDirectAccessReadStream* DirectReadStream() const { return directRead_; }
   IDirectAccessWriteStream* DirectWriteStream() const { return directWrite_; }
 
+    // The file's data in its mapping at [address, address + n), for n of at least 1, or null
+    // where the library's own file stream is not open for reading or the data ends first (the
+    // caller then goes through the file stream, which would copy the same bytes).
+    const uint8_t* MappedForRead(uint32_t address, uint32_t n) const {
+        const uint8_t* view = own_ && readStream_ ? own_->MappedView() : nullptr;
+        uint32_t end = view ? own_->ReadableEnd() : 0;
+        return address < end && n <= end - address ? view + address : nullptr;
+    }
+    // Seeks the write stream to address and writes n bytes (at least 1) there, straight into
+    // the mapping of the library's own file stream, where that needs no growth; false (and
+    // nothing done) otherwise.
+    bool WriteMapped(uint32_t address, const void* buffer, uint32_t n) const {
+        return own_ && writeStream_ && own_->WriteInPlace(address, buffer, n);
+    }
+    // The flags of the library's own file stream, else those its read or write part reports.
+    uint32_t ReadFlags() const { return own_ ? own_->Flags() : readStream_->GetFlags(); }
+    uint32_t WriteFlags() const { return own_ ? own_->Flags() : writeStream_->GetFlags(); }
+
+    // Memory for a window from a free slot, kept from use to use; null (and *slot -1) when
+    // every slot is taken or out of memory. The slot is busy until ReturnWindowMemory.
+    void* LendWindowMemory(int* slot);
+    void ReturnWindowMemory(int slot) {
+        slotBusy_[slot] = false;
+        slotUser_[slot] = nullptr;
+    }
+    // New windows, in a slot's memory where one is free.
+    CReadStreamOnStreamManager* NewReadWindow(uint32_t address, uint32_t length);
+    CWriteStreamOnStreamManager* NewWriteWindow(bool crc);
+    // Frees the memory of the free slots and leaves that of the busy ones to their windows.
+    void FreeWindowMemory();
+
   // For tests.
   uint32_t EndOfData() const { return endOfData_; }
   bool AppendOpen() const { return appendOpen_; }
@@ -128,6 +161,16 @@ class CStreamManagerImplementation final : public CStreamKeeper, public IMemoryM
   // The open append window and the start of its block.
   CWriteStreamOnStreamManager* appendWindow_;
   uint32_t appendStart_;
+    // The file stream when it is the library's own, whose mapping reads and writes inside
+    // the data may use directly; only it is known to do nothing else on an access (a wrapper
+    // may count or fail them).
+    CFileStreamImplementation* own_ = nullptr;
+    // Window memory: a busy slot's window (read or write) gives it back when released.
+    static constexpr int kWindowSlots = 4;
+    void* slotMemory_[kWindowSlots] = {};
+    void* slotUser_[kWindowSlots] = {};
+    bool slotBusy_[kWindowSlots] = {};
+    bool slotRead_[kWindowSlots] = {};
 };
 
 #endif  // QUARNEL_STORAGE_STREAM_MANAGER_H

@@ -1,5 +1,8 @@
 #include "stream_windows.h"
 
+#include <stdlib.h>
+#include <string.h>
+
 #include "seek.h"
 #include "stream_manager.h"
 
@@ -29,13 +32,26 @@ DBRESULT CReadStreamOnStreamManager::QueryInterface(uint32_t ids, void** out) {
 }
 
 DBRESULT CReadStreamOnStreamManager::Release() {
+  if (slot_ >= 0) return ReleaseToSlot();
   delete this;
   return DB_OK;
 }
 
+DBRESULT CReadStreamOnStreamManager::ReleaseToSlot() {
+    CStreamManagerImplementation* manager = lender_;
+    int slot = slot_;
+    void* memory = memory_;
+    this->~CReadStreamOnStreamManager();
+    if (manager)
+        manager->ReturnWindowMemory(slot);
+    else
+        free(memory);
+    return DB_OK;
+}
+
 uint32_t CReadStreamOnStreamManager::GetFlags() {
   IRandomAccessReadStream* s = manager_->ReadStream();
-  return s ? s->GetFlags() & kReadWindowFlags : 0;
+  return s ? manager_->ReadFlags() & kReadWindowFlags : 0;
 }
 
 DBRESULT CReadStreamOnStreamManager::SetFlags(uint32_t) { return DBE_ACCESS_DENIED; }
@@ -54,6 +70,7 @@ DBRESULT CReadStreamOnStreamManager::Read(void* buffer, uint32_t n) {
   if (n > length_ - position_) return DBE_END_OF_DATA;
   if (!buffer) return DBE_INVALID_ARGUMENT;
   if (n == 0) return DB_OK;
+  if (ReadMapped(buffer, n)) return DB_OK;
   DBRESULT r = SeekFile(s);
   if (!r) r = s->Read(buffer, n);
   if (r) return r;
@@ -61,8 +78,20 @@ DBRESULT CReadStreamOnStreamManager::Read(void* buffer, uint32_t n) {
   return DB_OK;
 }
 
+bool CReadStreamOnStreamManager::ReadMapped(void* buffer, uint32_t n) {
+    uint32_t at;
+    const uint8_t* p = AddU32(address_, position_, &at) ? manager_->MappedForRead(at, n) : nullptr;
+    if (!p)
+        return false;
+    memcpy(buffer, p, n);
+    position_ += n;
+    return true;
+}
+
 int32_t CReadStreamOnStreamManager::GetByte() {
   IRandomAccessReadStream* s = manager_->ReadStream();
+  uint8_t mapped;
+  if (s && position_ < length_ && ReadMapped(&mapped, 1)) return mapped;
   if (!s || position_ >= length_ || SeekFile(s)) return -1;
   int32_t b = s->GetByte();
   if (b != -1) ++position_;
@@ -124,17 +153,42 @@ DBRESULT CWriteStreamOnStreamManager::QueryInterface(uint32_t ids, void** out) {
 
 DBRESULT CWriteStreamOnStreamManager::Release() {
   if (manager_ && limit_ == 0) manager_->CommitAppend(furthest_);
-  delete this;
+  Dispose();
   return DB_OK;
+}
+
+void CWriteStreamOnStreamManager::Dispose() {
+    if (slot_ < 0) {
+        delete this;
+        return;
+    }
+    CStreamManagerImplementation* manager = lender_;
+    int slot = slot_;
+    void* memory = memory_;
+    this->~CWriteStreamOnStreamManager();
+    if (manager)
+        manager->ReturnWindowMemory(slot);
+    else
+        free(memory);
 }
 
 IRandomAccessWriteStream* CWriteStreamOnStreamManager::FileStream() const {
   return manager_ ? manager_->WriteStream() : nullptr;
 }
 
+bool CWriteStreamOnStreamManager::WriteMapped(const void* buffer, uint32_t n, uint32_t end) {
+    uint32_t at;
+    if (!AddU32(address_, position_, &at) || !manager_->WriteMapped(at, buffer, n))
+        return false;
+    position_ = end;
+    if (furthest_ < end)
+        furthest_ = end;
+    return true;
+}
+
 uint32_t CWriteStreamOnStreamManager::GetFlags() {
   IRandomAccessWriteStream* s = FileStream();
-  return s ? s->GetFlags() & kWriteWindowFlags : 0;
+  return s ? manager_->WriteFlags() & kWriteWindowFlags : 0;
 }
 
 DBRESULT CWriteStreamOnStreamManager::SetFlags(uint32_t) { return DBE_UNSUPPORTED; }
@@ -153,6 +207,7 @@ DBRESULT CWriteStreamOnStreamManager::Write(const void* buffer, uint32_t n) {
   if (!AddU32(position_, n, &end)) return DBE_INVALID_ARGUMENT;
   if (!buffer) return DBE_INVALID_ARGUMENT;
   if (n == 0) return DB_OK;
+  if (WriteMapped(buffer, n, end)) return DB_OK;
   DBRESULT r = SeekFile(s, n);
   if (!r) r = s->Write(buffer, n);
   if (r) return r;
@@ -167,6 +222,8 @@ DBRESULT CWriteStreamOnStreamManager::PutByte(int32_t value) {
   if (!s) return DBE_NO_FILE;
   if (limit_ && position_ >= limit_) return DBE_END_OF_DATA;
   if (position_ == UINT32_MAX) return DBE_INVALID_ARGUMENT;
+  const uint8_t byte = static_cast<uint8_t>(value);
+  if (WriteMapped(&byte, 1, position_ + 1)) return DB_OK;
   DBRESULT r = SeekFile(s, 1);
   if (!r) r = s->PutByte(value);
   if (r) return r;
@@ -245,7 +302,7 @@ DBRESULT CCRCWriteStreamOnStreamManager::Release() {
     r = manager->WriteU32(address_, furthest_ - kCrcHeaderSize);
     if (!r) r = manager->WriteU32(address_ + 4, crc_);  // Init checked address + 4
   }
-  delete this;
+  Dispose();
   return r;
 }
 

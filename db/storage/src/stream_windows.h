@@ -25,15 +25,36 @@ class CReadStreamOnStreamManager final : public IDirectAccessReadStream {
   DBRESULT GetPointer(const uint8_t** out, uint32_t n) override;
   DBRESULT ReleasePointer(uint32_t a, uint32_t b) override;
 
+    // The window lives in memory lent by its manager's slot; Release gives it back.
+    void Pool(CStreamManagerImplementation* lender, int slot, void* memory) {
+        lender_ = lender;
+        slot_ = slot;
+        memory_ = memory;
+    }
+    // The manager is going away: Release then frees the memory itself.
+    void Orphan() {
+        manager_ = nullptr;
+        lender_ = nullptr;
+    }
+
  private:
   ~CReadStreamOnStreamManager() = default;
   // Seeks the manager's read stream to address + position.
   DBRESULT SeekFile(IRandomAccessReadStream* stream);
+    // Copies n bytes at the position straight from the file's mapping and advances; false
+    // where the mapping is not at hand.
+    bool ReadMapped(void* buffer, uint32_t n);
+    // Destroys a window in a slot's memory and gives the memory back (or frees it when the
+    // manager has gone).
+    DBRESULT ReleaseToSlot();
 
   CStreamManagerImplementation* manager_;
   uint32_t address_;
   uint32_t length_;
   uint32_t position_;
+    CStreamManagerImplementation* lender_ = nullptr;
+    int slot_ = -1;
+    void* memory_ = nullptr;
 };
 
 class CWriteStreamOnStreamManager : public IDirectAccessWriteStream {
@@ -62,18 +83,36 @@ class CWriteStreamOnStreamManager : public IDirectAccessWriteStream {
   // Cuts the window off its manager (which is going away): later calls answer DBE_NO_FILE
   // and Release only destroys.
   void Detach() { manager_ = nullptr; }
+    // As for the read window: memory lent by a slot of the manager, and the lender going away.
+    void Pool(CStreamManagerImplementation* lender, int slot, void* memory) {
+        lender_ = lender;
+        slot_ = slot;
+        memory_ = memory;
+    }
+    void Orphan() {
+        manager_ = nullptr;
+        lender_ = nullptr;
+    }
+    // Destroys the window without finishing anything (the last step of Release).
+    void Dispose();
 
  protected:
   // Seeks the manager's write stream to address + position, checking that n bytes from
   // there stay inside 32 bits.
   DBRESULT SeekFile(IRandomAccessWriteStream* stream, uint32_t n);
   IRandomAccessWriteStream* FileStream() const;
+    // Copies n bytes to the position straight into the file's mapping and advances to end;
+    // false where the mapping is not at hand.
+    bool WriteMapped(const void* buffer, uint32_t n, uint32_t end);
 
   CStreamManagerImplementation* manager_;
   uint32_t address_;
   uint32_t limit_;
   uint32_t position_;
   uint32_t furthest_;
+    CStreamManagerImplementation* lender_ = nullptr;
+    int slot_ = -1;
+    void* memory_ = nullptr;
 };
 
 class CCRCWriteStreamOnStreamManager final : public CWriteStreamOnStreamManager {

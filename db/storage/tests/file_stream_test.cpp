@@ -85,6 +85,12 @@ TEST_F(FileStreamTest, GrowthAndTruncationPolicy) {
          ASSERT_EQ(s->Write(&byte, 1), DB_OK);
        },
        1536, 1025, 1025},
+      {"8192 needing one more byte: half the size more", 8192, 3,
+       [&](CFileStreamImplementation* s) {
+         ASSERT_EQ(s->WriteSeek(0, STREAM_SEEK_FROM_END), DB_OK);
+         ASSERT_EQ(s->Write(&byte, 1), DB_OK);
+       },
+       12288, 8193, 8193},
       {"write pointer grows, logical stays", 512, 3,
        [](CFileStreamImplementation* s) {
          uint8_t* p = nullptr;

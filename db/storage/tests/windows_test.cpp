@@ -25,6 +25,19 @@ TEST(Crc32, KnownValues) {
   EXPECT_EQ(UpdateCRC32(all, 256, 0), UpdateCRC32(all + 100, 156, UpdateCRC32(all, 100, 0)));
 }
 
+// Runs of every length up to a few words, from every alignment, as byte by byte.
+TEST(Crc32, EveryLengthAndAlignment) {
+  uint8_t data[64];
+  for (int i = 0; i < 64; ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (uint32_t start = 0; start < 8; ++start) {
+    for (uint32_t n = 0; n + start <= 64; ++n) {
+      uint32_t byByte = 0x12345678u;
+      for (uint32_t i = 0; i < n; ++i) byByte = UpdateCRC32Byte(data[start + i], byByte);
+      EXPECT_EQ(UpdateCRC32(data + start, n, 0x12345678u), byByte) << start << " " << n;
+    }
+  }
+}
+
 class WindowsTest : public ManagerTest {
  protected:
   void SetUp() override {
@@ -301,6 +314,126 @@ TEST_F(WindowsTest, ReadHelpers) {
   EXPECT_EQ(ReadStreamBytes(r, b, 2), DB_OK);
   EXPECT_EQ(b[1], 3);
   EXPECT_EQ(r->Release(), DB_OK);
+}
+
+// More windows at once than the manager keeps memory for, released in another order than
+// opened, and opened again: each reads and writes its own block.
+TEST_F(WindowsTest, ManyWindowsAtOnce) {
+  constexpr int kCount = 9;
+  uint32_t blocks[kCount];
+  IWriteStream* writers[kCount] = {};
+  for (int k = 0; k < kCount; ++k) {
+    ASSERT_EQ(k % 2 ? m_->CreateCRCStream(4, &blocks[k], &writers[k])
+                    : m_->CreateStream(4, &blocks[k], &writers[k]),
+              DB_OK);
+  }
+  for (int k = 0; k < kCount; ++k) {
+    uint32_t v = 0xA0 + k;
+    ASSERT_EQ(writers[k]->Write(&v, 4), DB_OK);
+  }
+  for (int k : {4, 0, 8, 2, 6, 1, 3, 5, 7}) ASSERT_EQ(writers[k]->Release(), DB_OK);
+  for (int round = 0; round < 2; ++round) {
+    IReadStream* readers[kCount] = {};
+    for (int k = 0; k < kCount; ++k) {
+      uint32_t data = blocks[k] + (k % 2 ? 8 : 0);
+      ASSERT_EQ(m_->OpenRead(data, 4, &readers[k]), DB_OK);
+    }
+    for (int k = kCount - 1; k >= 0; --k) {
+      uint32_t v = 0;
+      ASSERT_EQ(readers[k]->Read(&v, 4), DB_OK);
+      EXPECT_EQ(v, 0xA0u + k);
+      EXPECT_EQ(readers[k]->Read(&v, 1), DBE_END_OF_DATA);
+    }
+    for (int k : {1, 5, 0, 8, 3, 2, 7, 4, 6}) ASSERT_EQ(readers[k]->Release(), DB_OK);
+  }
+  ASSERT_EQ(m_->Close(), DB_OK);
+  Bytes f = Raw(u"w.db");
+  for (int k = 1; k < kCount; k += 2) ExpectCrcBlock(f, blocks[k], {Bytes{uint8_t(0xA0 + k), 0, 0, 0}}, false);
+}
+
+// A window released after its manager (which callers must not do) only frees itself.
+TEST_F(WindowsTest, WindowsReleasedAfterTheirManager) {
+  IReadStream* r = nullptr;
+  ASSERT_EQ(m_->OpenRead(0, 16, &r), DB_OK);
+  IWriteStream* w = nullptr;
+  ASSERT_EQ(m_->OpenWrite(16, 16, &w), DB_OK);
+  uint32_t address = 0;
+  IWriteStream* crc = nullptr;
+  ASSERT_EQ(m_->CreateCRCStream(4, &address, &crc), DB_OK);
+  ASSERT_EQ(crc->Write("abcd", 4), DB_OK);
+  uint32_t appendAddress = 0;
+  IWriteStream* append = nullptr;
+  ASSERT_EQ(m_->CreateCRCStream(0, &appendAddress, &append), DB_OK);
+  ASSERT_EQ(append->Write("xyz", 3), DB_OK);
+  ASSERT_EQ(Release(m_), DB_OK);
+  m_ = nullptr;
+  EXPECT_EQ(r->Release(), DB_OK);
+  EXPECT_EQ(w->Release(), DB_OK);
+  EXPECT_EQ(crc->Release(), DB_OK);
+  EXPECT_EQ(append->Release(), DB_OK);
+  LeavesDamaged(u"w.db");  // the CRC block's header was never finished
+}
+
+// Integers and bytes at every kind of place: inside the data, past its end within the
+// file's room, and past the file's size (it grows), in both byte orders; a read that runs
+// past the end of the data fails as before.
+TEST_F(WindowsTest, IntegersAndBytesEverywhere) {
+  for (uint32_t flags : {STREAM_ORDER_NATIVE, STREAM_ORDER_SWAPPED}) {
+    SCOPED_TRACE(flags);
+    const std::u16string name = flags == STREAM_ORDER_NATIVE ? u"n.db" : u"s.db";
+    IStreamManager* m = Make(name, flags);
+    const bool big = BigEndianFor(flags);
+    uint32_t a = 0;
+    IWriteStream* w = nullptr;
+    ASSERT_EQ(m->CreateStream(64, &a, &w), DB_OK);
+    ASSERT_EQ(w->Release(), DB_OK);
+    struct Place {
+      uint32_t address;
+      const char* what;
+    } places[] = {{a + 4, "inside the data"}, {a + 70, "past the data, in the file's room"},
+                  {a + 20000, "past the file's size"}};
+    for (const Place& p : places) {
+      SCOPED_TRACE(p.what);
+      ASSERT_EQ(m->WriteU32(p.address, 0x11223344u), DB_OK);
+      ASSERT_EQ(m->WriteU16(p.address + 4, 0x5566), DB_OK);
+      ASSERT_EQ(m->WriteBytes(p.address + 6, 2, "\x77\x88"), DB_OK);
+      uint32_t v32 = 0;
+      uint16_t v16 = 0;
+      uint8_t bytes[2] = {};
+      ASSERT_EQ(m->ReadU32(p.address, &v32), DB_OK);
+      ASSERT_EQ(m->ReadU16(p.address + 4, &v16), DB_OK);
+      ASSERT_EQ(m->ReadBytes(p.address + 6, 2, bytes), DB_OK);
+      EXPECT_EQ(v32, 0x11223344u);
+      EXPECT_EQ(v16, 0x5566);
+      EXPECT_EQ(bytes[1], 0x88);
+      uint8_t raw[4];
+      ASSERT_EQ(m->ReadBytes(p.address, 4, raw), DB_OK);
+      EXPECT_EQ(raw[0], big ? 0x11 : 0x44);
+    }
+    // The data reaches a + 20008 now: a read that runs past it fails, one at its end too.
+    uint32_t v = 0;
+    EXPECT_EQ(m->ReadU32(a + 20006, &v), DBE_END_OF_DATA);
+    EXPECT_EQ(m->ReadU32(a + 20008, &v), DBE_END_OF_DATA);
+    uint16_t h = 0;
+    EXPECT_EQ(m->ReadU16(a + 20006, &h), DB_OK);
+    IReadStream* r = nullptr;
+    ASSERT_EQ(m->OpenRead(a + 20000, DB_LENGTH_TO_END, &r), DB_OK);
+    EXPECT_EQ(r->GetRemaining(), 8u);
+    EXPECT_EQ(r->Release(), DB_OK);
+    EXPECT_EQ(m->OpenRead(a + 20008, DB_LENGTH_TO_END, &r), DBE_END_OF_DATA);
+    ASSERT_EQ(m->Close(), DB_OK);
+    // Read back from a manager that opens the file for reading only (the trailer now lies
+    // over what was written past the end of the data).
+    IStreamManager* again = Make(name, flags);
+    ASSERT_EQ(again->ReadU32(a + 4, &v), DB_OK);
+    EXPECT_EQ(v, 0x11223344u);
+    ASSERT_EQ(again->ReadU16(a + 8, &h), DB_OK);
+    EXPECT_EQ(h, 0x5566);
+    EXPECT_EQ(again->ReadU32(a + 64, &v), DB_OK);
+    EXPECT_EQ(v, 0x4D4D4D4Du) << "the trailer's magic";
+    ASSERT_EQ(Release(again), DB_OK);
+    ASSERT_EQ(Release(m), DB_OK);
+  }
 }
 
 }  // namespace
