@@ -6,6 +6,8 @@
 #include "route_files.h"
 #include "script_bridge.h"
 
+#include "dbtest/fault_injector.h"
+#include "dbtest/file_layout.h"
 #include "quarnel/database.h"
 #include "quarnel/record_set.h"
 #include "quarnel/value.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -73,6 +76,10 @@ std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
 struct Row {
     std::u16string name;
     double lat;
+
+    bool operator==(const Row& other) const {
+        return name == other.name && lat == other.lat && lon == other.lon;
+    }
     double lon;
 };
 
@@ -102,6 +109,50 @@ void WriteRouteRows(const std::wstring& path, const std::vector<Row>& rows) {
     records->Release();
     ASSERT_EQ(database->Close(), 0u);
     ReleaseStorage(storage);
+}
+
+// The rows of a route file as the library reads them; empty when the file does not open,
+// and cut where a row does not read.
+std::vector<Row> RouteRows(const std::wstring& path) {
+    std::vector<Row> rows;
+    IFileStorage* storage = nullptr;
+    if (CreateFileStorage(nullptr, &storage) != 0)
+        return rows;
+    IDataBase* database = nullptr;
+    IRecordSet* records = nullptr;
+    uint32_t count = 0;
+    if (OpenDataBase(storage, reinterpret_cast<const char16_t*>(path.c_str()), nullptr,
+                     &database) == 0 &&
+        database->OpenRecordSet(0, 1, &records) == 0 && records->GetRecordCount(&count) == 0 &&
+        count > 0 && records->MoveFirst() == 0) {
+        for (uint32_t row = 0; row < count; ++row) {
+            CValue name;
+            if (records->GetValue(u"name", &name) != 0)
+                break;
+            Row read = {name.GetType() == VALUE_WSTRING ? name.GetWideString() : u"", 0.0, 0.0};
+            bool ok = true;
+            for (const auto& blob :
+                 {std::make_pair(u"lat", &read.lat), std::make_pair(u"lon", &read.lon)}) {
+                IReadStream* stream = nullptr;
+                ok = ok && records->OpenBlobRead(blob.first, &stream) == 0;
+                if (stream != nullptr) {
+                    ok = ok && stream->GetRemaining() == 8 && stream->Read(blob.second, 8) == 0;
+                    stream->Release();
+                }
+            }
+            if (!ok)
+                break;
+            rows.push_back(read);
+            if (row + 1 < count && records->MoveNext() != 0)
+                break;
+        }
+    }
+    if (records != nullptr)
+        records->Release();
+    if (database != nullptr)
+        database->Close();
+    ReleaseStorage(storage);
+    return rows;
 }
 
 // The 8 bytes of a coordinate as the program writes them.
@@ -216,6 +267,19 @@ protected:
     void MakeRoute(const std::vector<RoutePoint>& points) {
         for (const RoutePoint& p : points)
             ASSERT_EQ(AppendRoutePoint(p.latitude, p.longitude, p.name), 1);
+    }
+
+    // Whether the dialog's route holds these points.
+    static bool RouteIs(const std::vector<RoutePoint>& points) {
+        if (g_routePointCount != static_cast<int>(points.size()))
+            return false;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const RoutePoint& p = g_routePoints[i];
+            if (p.latitude != points[i].latitude || p.longitude != points[i].longitude ||
+                std::wcscmp(p.name, points[i].name) != 0)
+                return false;
+        }
+        return true;
     }
 
     std::wstring folder_;
@@ -553,32 +617,125 @@ TEST_F(RouteFilesTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(FolderEntries(folder_), std::vector<std::wstring>{L"kept.kroute"});
 
-    // The file layer failing part-way through the writing.
-    int failures = 0;
-    for (int failAt = 1; failAt <= 8; ++failAt) {
-        static int resizes;
-        resizes = failAt;
-        qos::SetFaultHook(
-            [](qos::Op op, void*) -> uint32_t {
-                return op == qos::Op::kResize && --resizes == 0 ? qos::kErrDiskFull : 0;
-            },
-            nullptr);
-        const DBRESULT result = SaveRouteFile(path.c_str());
-        qos::SetFaultHook(nullptr, nullptr);
-        if (result == 0)
-            break; // fewer resizes than failAt: the save went through
-        ++failures;
-        EXPECT_EQ(ReadBytes(path), before) << failAt;
-        EXPECT_EQ(FolderEntries(folder_), std::vector<std::wstring>{L"kept.kroute"}) << failAt;
-    }
-
-    EXPECT_GE(failures, 2);
-
     // A save that succeeds replaces the old route.
     ASSERT_EQ(SaveRouteFile(path.c_str()), 0u);
     LoadChosenRouteFile(path.c_str());
     ASSERT_EQ(g_routePointCount, 2);
     EXPECT_STREQ(g_routePoints[1].name, L"route");
+}
+
+// A route save swept with faults at the stream-manager seam: call 1, 2, 3, ... of any kind
+// fails, once or from then on, until a save meets no fault. A save that met one reports it
+// and leaves the old file byte for byte (or no file, where there was none), no temporary
+// file and the dialog's route as they were; the save without a fault writes the whole route.
+TEST_F(RouteFilesTest, SaveSweptWithFaultsKeepsTheOldFileOrWritesTheWholeRoute) {
+    const std::wstring path = Path(L"swept.kroute");
+    MakeRoute(kThreePoints);
+    ASSERT_EQ(SaveRouteFile(path.c_str()), 0u);
+    const std::string old = ReadBytes(path);
+
+    // The route to save, loaded from a file so that the dialog shows it in full.
+    const std::vector<RoutePoint> route = {{1.0, 2.0, L"new"}, {-3.5, 4.25, L""}};
+    const std::vector<Row> rows = {{u"new", 1.0, 2.0}, {u"", -3.5, 4.25}};
+    const std::wstring source = Path(L"source.kroute");
+    WriteRouteRows(source, rows);
+    LoadChosenRouteFile(source.c_str());
+    DeleteFileW(source.c_str());
+    ASSERT_TRUE(RouteIs(route));
+    const std::vector<std::wstring> entries = ListEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    const std::wstring length = Text(IDC_ROUTE_LENGTH);
+    calls_.clear();
+
+    dbtest::FaultInjector injector;
+    ASSERT_EQ(SaveRouteFile(path.c_str()), 0u);
+    const uint32_t calls = injector.Calls(); // of a save without faults
+    // Calls of the file's creation alone, into a claimed empty file as the save does it: the
+    // library's probes there may fail unreported; every later failure must be reported.
+    uint32_t creationCalls = 0;
+    {
+        const std::wstring probe = Path(L"probe");
+        CloseHandle(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        IFileStorage* storage = nullptr;
+        ASSERT_EQ(CreateFileStorage(nullptr, &storage), 0u);
+        injector.Reset();
+        EXPECT_EQ(CreateRouteFile(storage, probe.c_str()), 0u);
+        creationCalls = injector.Calls();
+        storage->DeleteFile(reinterpret_cast<const char16_t*>(probe.c_str()));
+        ReleaseStorage(storage);
+    }
+    ASSERT_GT(calls, creationCalls + 20);
+
+    // The save makes the same calls whether or not a file is there to replace: each mode is
+    // swept once, failing once over an old file and from then on where there is none.
+    const struct {
+        bool replacing;
+        bool fromThenOn;
+        const char* what;
+    } kSweeps[] = {{true, false, "over an old file, each call failing once"},
+                   {false, true, "without an old file, each call failing from then on"}};
+    for (const auto& c : kSweeps) {
+        SCOPED_TRACE(c.what);
+        dbtest::FaultSweep sweep;
+        sweep.file = std::filesystem::path(path);
+        sweep.fromThenOn = c.fromThenOn;
+        // The call that fails first in this run, and the kind of the call before it.
+        uint32_t run = 0;
+        dbtest::ManagerOp before = dbtest::ManagerOp::kAny;
+        injector.SetHook([&](dbtest::ManagerOp op, uint32_t) -> DBRESULT {
+            if (injector.Calls() + 1 == run)
+                before = op;
+            return 0;
+        });
+        sweep.prepare = [&]() {
+            ++run;
+            before = dbtest::ManagerOp::kAny;
+            for (const std::wstring& name : FolderEntries(folder_))
+                DeleteFileW((folder_ + L"\\" + name).c_str());
+            if (c.replacing)
+                WriteBytes(path, old);
+        };
+        sweep.body = [&]() {
+            const DBRESULT result = SaveRouteFile(path.c_str());
+            if (injector.Failures() == 0 || HasFailure())
+                return result; // the first fault found is enough
+            SCOPED_TRACE("failing " + injector.FirstFailure());
+            if (result == 0) {
+                // Only a probe of the file's creation, or a second close of a manager already
+                // closed, may fail unreported; the kit checks that the new file is complete.
+                const std::string close = dbtest::ManagerOpName(dbtest::ManagerOp::kClose);
+                const bool secondClose =
+                    before == dbtest::ManagerOp::kClose &&
+                    injector.FirstFailure() == close + " (call " + std::to_string(run) + ")";
+                EXPECT_TRUE(run <= creationCalls || secondClose) << "the failure was not reported";
+                EXPECT_EQ(FolderEntries(folder_), std::vector<std::wstring>{L"swept.kroute"});
+            } else if (c.replacing) {
+                EXPECT_EQ(ReadBytes(path), old) << "the old file changed";
+                EXPECT_EQ(FolderEntries(folder_), std::vector<std::wstring>{L"swept.kroute"});
+            } else {
+                EXPECT_EQ(FolderEntries(folder_), std::vector<std::wstring>());
+            }
+            EXPECT_TRUE(RouteIs(route)) << "the dialog's route changed";
+            EXPECT_EQ(ListEntries(), entries);
+            EXPECT_EQ(Text(IDC_ROUTE_LENGTH), length);
+            EXPECT_TRUE(calls_.empty());
+            return result;
+        };
+        sweep.complete = [&](const dbtest::Bytes& file) {
+            return dbtest::CheckBlocksAndFreeList(file).empty() && RouteRows(path) == rows;
+        };
+        // Every call of the save failed in turn, then one run without a fault.
+        EXPECT_EQ(dbtest::SweepFaults(&injector, sweep), calls + 1);
+        injector.SetHook(nullptr);
+        EXPECT_EQ(FolderEntries(folder_), std::vector<std::wstring>{L"swept.kroute"});
+    }
+
+    // The program loads the last file back to the same route.
+    ClearRoute();
+    LoadChosenRouteFile(path.c_str());
+    EXPECT_TRUE(RouteIs(route));
+    EXPECT_EQ(ListEntries(), entries);
+    EXPECT_EQ(Text(IDC_ROUTE_LENGTH), length);
 }
 
 TEST_F(RouteFilesTest, SaveIntoAMissingFolderFailsAndCreatesNothing) {
