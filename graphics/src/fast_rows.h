@@ -274,15 +274,18 @@ template <int R, int G, int B> struct Rgba32ToRgb565 {
     }
 
 #if defined(PIXWORK_ROWS_SSE2)
-    // Four pixels into four 32-bit words below 0x10000, sign-extended from bit 15 so that
-    // the signed saturating pack keeps their low halves.
+    // Four pixels into four words in the low halves of their 32-bit lanes, sign-extended from
+    // bit 15 (red's top bit, moved there by an arithmetic shift) so that the signed
+    // saturating pack keeps the low halves as they are.
     static __m128i Words(__m128i x) {
         using namespace sse;
-        const __m128i r = _mm_and_si128(ShiftRight32<8 * R - 8>(x), _mm_set1_epi32(0xF800));
+        const __m128i r = _mm_and_si128(_mm_srai_epi32(ShiftRight32<8 * R - 24>(x), 16),
+                                        _mm_set1_epi32(Bits(0xFFFFF800u)));
         const __m128i g = _mm_and_si128(ShiftRight32<8 * G - 3>(x), _mm_set1_epi32(0x7E0));
-        const __m128i b = _mm_and_si128(ShiftRight32<8 * B + 3>(x), _mm_set1_epi32(0x1F));
-        const __m128i v = _mm_or_si128(_mm_or_si128(r, g), b);
-        return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+        __m128i b = ShiftRight32<8 * B + 3>(x);
+        if constexpr (B != 3)
+            b = _mm_and_si128(b, _mm_set1_epi32(0x1F));
+        return _mm_or_si128(_mm_or_si128(r, g), b);
     }
 
     static void Sse2(uint8_t* dst, const uint8_t* src, unsigned width) {
@@ -294,9 +297,25 @@ template <int R, int G, int B> struct Rgba32ToRgb565 {
 #endif
 
 #if defined(PIXWORK_ROWS_SSSE3)
-    // Nothing to shuffle: the SSE2 steps are the fastest.
-    static void Ssse3(uint8_t* dst, const uint8_t* src, unsigned width) {
-        Sse2(dst, src, width);
+    // Each four pixels shuffled into the words R << 8 | B (low half) and G << 8 (high half);
+    // the low halves of two such vectors hold eight pixels' red and blue, the high halves
+    // their green.
+    PIXWORK_TARGET_SSSE3 static void Ssse3(uint8_t* dst, const uint8_t* src, unsigned width) {
+        using namespace sse;
+        const __m128i order = _mm_setr_epi8(B, R, B + 4, R + 4, B + 8, R + 8, B + 12, R + 12, -1, G,
+                                            -1, G + 4, -1, G + 8, -1, G + 12);
+        const __m128i red = _mm_set1_epi16(Bits(0xF800u) & 0xFFFF);
+        const __m128i green = _mm_set1_epi16(0x7E0), blue = _mm_set1_epi16(0x1F);
+        for (; width >= 8; width -= 8, src += 32, dst += 16) {
+            const __m128i y0 = _mm_shuffle_epi8(Load(src), order);
+            const __m128i y1 = _mm_shuffle_epi8(Load(src + 16), order);
+            const __m128i rb = _mm_unpacklo_epi64(y0, y1), gg = _mm_unpackhi_epi64(y0, y1);
+            const __m128i v = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(rb, red), _mm_and_si128(_mm_srli_epi16(rb, 3), blue)),
+                _mm_and_si128(_mm_srli_epi16(gg, 5), green));
+            Store(dst, v);
+        }
+        Portable(dst, src, width);
     }
 #endif
 };
@@ -345,38 +364,29 @@ template <int R, int B> struct Rgb24ToGray8 {
 #endif
 
 #if defined(PIXWORK_ROWS_SSSE3)
-    // Each channel gathered from the three vectors by byte shuffles.
+    // Each four pixels shuffled into the byte pairs (R, G) and (B, G), multiplied and added
+    // pairwise by (77, 51) and (29, 99): no pair passes 128 x 255, so the signed 16-bit sums
+    // never saturate, and the two of a pixel add up to 77 R + 150 G + 29 B.
     PIXWORK_TARGET_SSSE3 static void Ssse3(uint8_t* dst, const uint8_t* src, unsigned width) {
         using namespace sse;
-        // Channel c of pixel p is byte 3p + c of the 48: vector (3p + c) / 16.
-        const __m128i c0a =
-            _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-        const __m128i c0b =
-            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
-        const __m128i c0c =
-            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
-        const __m128i c1a =
-            _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-        const __m128i c1b =
-            _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
-        const __m128i c1c =
-            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
-        const __m128i c2a =
-            _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-        const __m128i c2b =
-            _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
-        const __m128i c2c =
-            _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+        const __m128i order =
+            _mm_setr_epi8(R, 1, B, 1, R + 3, 4, B + 3, 4, R + 6, 7, B + 6, 7, R + 9, 10, B + 9, 10);
+        const __m128i weights =
+            _mm_setr_epi8(77, 51, 29, 99, 77, 51, 29, 99, 77, 51, 29, 99, 77, 51, 29, 99);
         for (; width >= 16; width -= 16, src += 48, dst += 16) {
             const __m128i x0 = Load(src), x1 = Load(src + 16), x2 = Load(src + 32);
-            __m128i c[3];
-            c[0] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x0, c0a), _mm_shuffle_epi8(x1, c0b)),
-                                _mm_shuffle_epi8(x2, c0c));
-            c[1] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x0, c1a), _mm_shuffle_epi8(x1, c1b)),
-                                _mm_shuffle_epi8(x2, c1c));
-            c[2] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(x0, c2a), _mm_shuffle_epi8(x1, c2b)),
-                                _mm_shuffle_epi8(x2, c2c));
-            Store(dst, Grey(c[R], c[1], c[B]));
+            const __m128i p0 = _mm_maddubs_epi16(_mm_shuffle_epi8(x0, order), weights);
+            const __m128i p1 =
+                _mm_maddubs_epi16(_mm_shuffle_epi8(_mm_alignr_epi8(x1, x0, 12), order), weights);
+            const __m128i p2 =
+                _mm_maddubs_epi16(_mm_shuffle_epi8(_mm_alignr_epi8(x2, x1, 8), order), weights);
+            const __m128i p3 =
+                _mm_maddubs_epi16(_mm_shuffle_epi8(_mm_srli_si128(x2, 4), order), weights);
+            // Adjacent words add up to each pixel's sum, below 65536 (the add wraps, the
+            // shift is unsigned).
+            const __m128i low = _mm_srli_epi16(_mm_hadd_epi16(p0, p1), 8);
+            const __m128i high = _mm_srli_epi16(_mm_hadd_epi16(p2, p3), 8);
+            Store(dst, _mm_packus_epi16(low, high));
         }
         Portable(dst, src, width);
     }
