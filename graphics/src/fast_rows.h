@@ -2,13 +2,15 @@
 // row functor it stands for; AGG's functors handle one byte at a time, these handle 8 or 16
 // pixels per step with SSE2 (the baseline of every x86 tree), and, where the processor has
 // it, SSSE3 byte shuffles, chosen at run time. Rows that are not listed here, and rows
-// whose source and destination bytes overlap, stay with AGG's functor.
+// whose source and destination bytes overlap, stay with AGG's functor; AVX2 steps, where
+// the processor and the system have them, for the two rows whose SSSE3 steps fall short.
 //
 // `Accelerated<AggFunctor>::type` is the row ConvertRows runs for an AGG functor: AGG's own
 // unless a specialisation below names a row of the library's. Each of those rows has
 //   Portable(dst, src, width)  a plain loop, the channel rule of the AGG functor;
 //   Sse2(dst, src, width)      SSE2 steps, then Portable for the last pixels;
-//   Ssse3(dst, src, width)     SSSE3 steps, then Portable (when kHasSsse3);
+//   Ssse3(dst, src, width)     SSSE3 steps, then Portable;
+//   Avx2(dst, src, width)      AVX2 steps, then Ssse3 (or Ssse3 alone where it is enough);
 // and every one of them writes nothing for a width of 0.
 #pragma once
 
@@ -20,11 +22,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #define PIXWORK_ROWS_SSE2 1
 #if defined(__GNUC__)
 #define PIXWORK_ROWS_SSSE3 1
 #define PIXWORK_TARGET_SSSE3 __attribute__((target("ssse3")))
+#define PIXWORK_TARGET_AVX2 __attribute__((target("avx2")))
 #endif
 #endif
 
@@ -32,7 +36,7 @@ namespace Pixwork {
 namespace detail {
 
 // The processor's vector level, found once.
-enum class RowLevel { Portable, Sse2, Ssse3 };
+enum class RowLevel { Portable, Sse2, Ssse3, Avx2 };
 RowLevel DetectedRowLevel();
 // The level the rows use: the detected one unless a test has lowered it.
 RowLevel ActiveRowLevel();
@@ -118,6 +122,9 @@ template <class Agg, class Fast> struct FastRow {
         }
         switch (ActiveRowLevel()) {
 #if defined(PIXWORK_ROWS_SSSE3)
+        case RowLevel::Avx2:
+            Fast::Avx2(dst, src, width);
+            return;
         case RowLevel::Ssse3:
             Fast::Ssse3(dst, src, width);
             return;
@@ -199,6 +206,10 @@ template <int I1, int A> struct Rgb24ToRgba32Ordered {
         }
         Portable(dst, src, width);
     }
+
+    static void Avx2(uint8_t* dst, const uint8_t* src, unsigned width) {
+        Ssse3(dst, src, width);
+    }
 #endif
 };
 
@@ -254,6 +265,10 @@ template <int I1> struct Rgba32ToRgb24Ordered {
             StoreTwelves(dst, c);
         }
         Portable(dst, src, width);
+    }
+
+    static void Avx2(uint8_t* dst, const uint8_t* src, unsigned width) {
+        Ssse3(dst, src, width);
     }
 #endif
 };
@@ -316,6 +331,31 @@ template <int R, int G, int B> struct Rgba32ToRgb565 {
             Store(dst, v);
         }
         Portable(dst, src, width);
+    }
+
+    // The SSSE3 steps on 16 pixels at once; the 128-bit halves work apart, so the four
+    // groups of four pixels come out in the order 0, 2, 1, 3 and are put back in order.
+    PIXWORK_TARGET_AVX2 static void Avx2(uint8_t* dst, const uint8_t* src, unsigned width) {
+        const __m256i order =
+            _mm256_setr_epi8(B, R, B + 4, R + 4, B + 8, R + 8, B + 12, R + 12, -1, G, -1, G + 4, -1,
+                             G + 8, -1, G + 12, B, R, B + 4, R + 4, B + 8, R + 8, B + 12, R + 12,
+                             -1, G, -1, G + 4, -1, G + 8, -1, G + 12);
+        const __m256i red = _mm256_set1_epi16(static_cast<int16_t>(0xF800));
+        const __m256i green = _mm256_set1_epi16(0x7E0), blue = _mm256_set1_epi16(0x1F);
+        for (; width >= 16; width -= 16, src += 64, dst += 32) {
+            const __m256i y0 = _mm256_shuffle_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), order);
+            const __m256i y1 = _mm256_shuffle_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32)), order);
+            const __m256i rb = _mm256_unpacklo_epi64(y0, y1), gg = _mm256_unpackhi_epi64(y0, y1);
+            const __m256i v =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(rb, red),
+                                                _mm256_and_si256(_mm256_srli_epi16(rb, 3), blue)),
+                                _mm256_and_si256(_mm256_srli_epi16(gg, 5), green));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                                _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+        Ssse3(dst, src, width);
     }
 #endif
 };
@@ -389,6 +429,37 @@ template <int R, int B> struct Rgb24ToGray8 {
             Store(dst, _mm_packus_epi16(low, high));
         }
         Portable(dst, src, width);
+    }
+
+    // The SSSE3 steps on 32 pixels at once, each 128-bit half holding four pixels (12 bytes
+    // loaded 16 at a time, the last four pixels shifted down so as not to read past them);
+    // the halves work apart, so the groups of four come out in the order 0, 2, 4, 6, 1, 3,
+    // 5, 7 and are put back in order.
+    PIXWORK_TARGET_AVX2 static void Avx2(uint8_t* dst, const uint8_t* src, unsigned width) {
+        const __m256i order = _mm256_setr_epi8(R, 1, B, 1, R + 3, 4, B + 3, 4, R + 6, 7, B + 6, 7,
+                                               R + 9, 10, B + 9, 10, R, 1, B, 1, R + 3, 4, B + 3, 4,
+                                               R + 6, 7, B + 6, 7, R + 9, 10, B + 9, 10);
+        const __m256i weights =
+            _mm256_setr_epi8(77, 51, 29, 99, 77, 51, 29, 99, 77, 51, 29, 99, 77, 51, 29, 99, 77, 51,
+                             29, 99, 77, 51, 29, 99, 77, 51, 29, 99, 77, 51, 29, 99);
+        const __m256i groups = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+        for (; width >= 32; width -= 32, src += 96, dst += 32) {
+            __m256i sums[4];
+            for (int k = 0; k < 4; ++k) {
+                const __m128i low = sse::Load(src + 24 * k);
+                const __m128i high = k < 3 ? sse::Load(src + 24 * k + 12)
+                                           : _mm_srli_si128(sse::Load(src + 24 * k + 8), 4);
+                const __m256i pixels =
+                    _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+                sums[k] = _mm256_maddubs_epi16(_mm256_shuffle_epi8(pixels, order), weights);
+            }
+            const __m256i first = _mm256_srli_epi16(_mm256_hadd_epi16(sums[0], sums[1]), 8);
+            const __m256i second = _mm256_srli_epi16(_mm256_hadd_epi16(sums[2], sums[3]), 8);
+            const __m256i grey = _mm256_packus_epi16(first, second);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                                _mm256_permutevar8x32_epi32(grey, groups));
+        }
+        Ssse3(dst, src, width);
     }
 #endif
 };

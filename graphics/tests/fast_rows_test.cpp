@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -23,7 +24,7 @@ struct FastCase {
     const char* name;
     PixelFormat source, destination;
     unsigned sourceBytes, destinationBytes;
-    RowFn agg, portable, sse2, ssse3, dispatch;
+    RowFn agg, portable, sse2, ssse3, avx2, dispatch;
 };
 
 template <class Agg> FastCase Make(const char* name, PixelFormat source, PixelFormat destination) {
@@ -40,13 +41,16 @@ template <class Agg> FastCase Make(const char* name, PixelFormat source, PixelFo
                +[](uint8_t* d, const uint8_t* s, unsigned w) { Fast::Portable(d, s, w); },
                nullptr,
                nullptr,
+               nullptr,
                +[](uint8_t* d, const uint8_t* s, unsigned w) { Row()(d, s, w); }};
 #if defined(PIXWORK_ROWS_SSE2)
     c.sse2 = +[](uint8_t* d, const uint8_t* s, unsigned w) { Fast::Sse2(d, s, w); };
 #endif
 #if defined(PIXWORK_ROWS_SSSE3)
-    if (detail::DetectedRowLevel() == RowLevel::Ssse3)
+    if (detail::DetectedRowLevel() >= RowLevel::Ssse3)
         c.ssse3 = +[](uint8_t* d, const uint8_t* s, unsigned w) { Fast::Ssse3(d, s, w); };
+    if (detail::DetectedRowLevel() >= RowLevel::Avx2)
+        c.avx2 = +[](uint8_t* d, const uint8_t* s, unsigned w) { Fast::Avx2(d, s, w); };
 #endif
     return c;
 }
@@ -103,13 +107,15 @@ TEST(GraphicsFastRows, EveryLevelMatchesAggAtEveryWidthAndAlignment) {
             CheckRow(c, c.sse2, "SSE2", random);
         if (c.ssse3 != nullptr)
             CheckRow(c, c.ssse3, "SSSE3", random);
+        if (c.avx2 != nullptr)
+            CheckRow(c, c.avx2, "AVX2", random);
     }
 }
 
 // The levels the rows can be lowered to on this processor, the detected one first.
 std::vector<RowLevel> Levels() {
     std::vector<RowLevel> levels{detail::DetectedRowLevel()};
-    for (RowLevel l : {RowLevel::Sse2, RowLevel::Portable})
+    for (RowLevel l : {RowLevel::Ssse3, RowLevel::Sse2, RowLevel::Portable})
         if (static_cast<int>(l) < static_cast<int>(levels.front()))
             levels.push_back(l);
     return levels;
@@ -121,13 +127,15 @@ struct LevelGuard {
 
 TEST(GraphicsFastRows, LevelsFollowTheProcessor) {
     LevelGuard guard;
+    const char* const names[] = {"portable", "SSE2", "SSSE3", "AVX2"};
+    std::printf("rows at level %s\n", names[static_cast<int>(detail::DetectedRowLevel())]);
     EXPECT_EQ(detail::ActiveRowLevel(), detail::DetectedRowLevel());
 #if defined(PIXWORK_ROWS_SSE2)
     EXPECT_NE(detail::DetectedRowLevel(), RowLevel::Portable);
 #endif
     detail::SetRowLevel(RowLevel::Portable);
     EXPECT_EQ(detail::ActiveRowLevel(), RowLevel::Portable);
-    detail::SetRowLevel(RowLevel::Ssse3); // never past the processor
+    detail::SetRowLevel(RowLevel::Avx2); // never past the processor
     EXPECT_EQ(detail::ActiveRowLevel(), detail::DetectedRowLevel());
 }
 
