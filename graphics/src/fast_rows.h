@@ -435,7 +435,8 @@ template <int R, int B> struct Rgb24ToGray8 {
     // loaded 16 at a time, the last four pixels shifted down so as not to read past them);
     // the halves work apart, so the groups of four come out in the order 0, 2, 4, 6, 1, 3,
     // 5, 7 and are put back in order.
-    PIXWORK_TARGET_AVX2 static void Avx2(uint8_t* dst, const uint8_t* src, unsigned width) {
+    PIXWORK_TARGET_AVX2 __attribute__((always_inline)) static inline __m256i
+    Grey32(const uint8_t* src) {
         const __m256i order = _mm256_setr_epi8(R, 1, B, 1, R + 3, 4, B + 3, 4, R + 6, 7, B + 6, 7,
                                                R + 9, 10, B + 9, 10, R, 1, B, 1, R + 3, 4, B + 3, 4,
                                                R + 6, 7, B + 6, 7, R + 9, 10, B + 9, 10);
@@ -443,22 +444,37 @@ template <int R, int B> struct Rgb24ToGray8 {
             _mm256_setr_epi8(77, 51, 29, 99, 77, 51, 29, 99, 77, 51, 29, 99, 77, 51, 29, 99, 77, 51,
                              29, 99, 77, 51, 29, 99, 77, 51, 29, 99, 77, 51, 29, 99);
         const __m256i groups = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-        for (; width >= 32; width -= 32, src += 96, dst += 32) {
-            __m256i sums[4];
-            for (int k = 0; k < 4; ++k) {
-                const __m128i low = sse::Load(src + 24 * k);
-                const __m128i high = k < 3 ? sse::Load(src + 24 * k + 12)
-                                           : _mm_srli_si128(sse::Load(src + 24 * k + 8), 4);
-                const __m256i pixels =
-                    _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-                sums[k] = _mm256_maddubs_epi16(_mm256_shuffle_epi8(pixels, order), weights);
-            }
-            const __m256i first = _mm256_srli_epi16(_mm256_hadd_epi16(sums[0], sums[1]), 8);
-            const __m256i second = _mm256_srli_epi16(_mm256_hadd_epi16(sums[2], sums[3]), 8);
-            const __m256i grey = _mm256_packus_epi16(first, second);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                                _mm256_permutevar8x32_epi32(grey, groups));
+        __m256i sums[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128i low = sse::Load(src + 24 * k);
+            const __m128i high = k < 3 ? sse::Load(src + 24 * k + 12)
+                                       : _mm_srli_si128(sse::Load(src + 24 * k + 8), 4);
+            const __m256i pixels = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+            sums[k] = _mm256_maddubs_epi16(_mm256_shuffle_epi8(pixels, order), weights);
         }
+        const __m256i first = _mm256_srli_epi16(_mm256_hadd_epi16(sums[0], sums[1]), 8);
+        const __m256i second = _mm256_srli_epi16(_mm256_hadd_epi16(sums[2], sums[3]), 8);
+        return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), groups);
+    }
+
+    // A row of more grey bytes than the caches keep is written around them (streaming
+    // stores from the first 32-byte boundary): the destination is then not read in first,
+    // and the source, three times as large, keeps the cache.
+    static constexpr unsigned kStreamPixels = 1u << 20;
+
+    PIXWORK_TARGET_AVX2 static void Avx2(uint8_t* dst, const uint8_t* src, unsigned width) {
+        if (width >= kStreamPixels) {
+            const unsigned head = (32 - reinterpret_cast<uintptr_t>(dst) % 32) % 32;
+            Portable(dst, src, head);
+            dst += head;
+            src += 3 * head;
+            width -= head;
+            for (; width >= 32; width -= 32, src += 96, dst += 32)
+                _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), Grey32(src));
+            _mm_sfence();
+        }
+        for (; width >= 32; width -= 32, src += 96, dst += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), Grey32(src));
         Ssse3(dst, src, width);
     }
 #endif

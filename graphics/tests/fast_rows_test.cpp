@@ -125,6 +125,31 @@ struct LevelGuard {
     ~LevelGuard() { detail::SetRowLevel(detail::DetectedRowLevel()); }
 };
 
+// Rows longer than the caches (some written with streaming stores), from each alignment.
+TEST(GraphicsFastRows, LongRowsMatchAgg) {
+    LevelGuard guard;
+    std::mt19937 random(4096);
+    const unsigned width = (1u << 20) + 45;
+    for (RowLevel level : Levels()) {
+        detail::SetRowLevel(level);
+        for (const FastCase& c : Cases()) {
+            std::vector<uint8_t> source(width * c.sourceBytes + 8);
+            for (uint8_t& b : source)
+                b = static_cast<uint8_t>(random());
+            for (unsigned to : {0u, 2u, 7u}) {
+                if (c.destinationBytes == 2 && to % 2 != 0)
+                    continue; // AGG writes aligned 16-bit words only
+                std::vector<uint8_t> destination(width * c.destinationBytes + 40, 0x5A);
+                std::vector<uint8_t> expected = destination;
+                c.agg(expected.data() + to, source.data() + 1, width);
+                c.dispatch(destination.data() + to, source.data() + 1, width);
+                ASSERT_EQ(destination, expected)
+                    << c.name << " level " << int(level) << " to " << to;
+            }
+        }
+    }
+}
+
 TEST(GraphicsFastRows, LevelsFollowTheProcessor) {
     LevelGuard guard;
     const char* const names[] = {"portable", "SSE2", "SSSE3", "AVX2"};
