@@ -1,9 +1,9 @@
 // The library's own rows for the hot conversions. Each gives exactly the bytes of the AGG
-// row functor it stands for; AGG's functors handle one byte at a time, these handle 8 or 16
-// pixels per step with SSE2 (the baseline of every x86 tree), and, where the processor has
-// it, SSSE3 byte shuffles, chosen at run time. Rows that are not listed here, and rows
-// whose source and destination bytes overlap, stay with AGG's functor; AVX2 steps, where
-// the processor and the system have them, for the two rows whose SSSE3 steps fall short.
+// row functor it stands for: AGG's functors handle one byte at a time, these handle 8 to 32
+// pixels per step, with SSE2 (the baseline of every x86 tree) and, chosen at run time where
+// the processor has them, SSSE3 byte shuffles and, for the RGB565 and grey rows, AVX2 steps.
+// Rows that are not listed here, and rows whose source and destination bytes overlap, stay
+// with AGG's functor.
 //
 // `Accelerated<AggFunctor>::type` is the row ConvertRows runs for an AGG functor: AGG's own
 // unless a specialisation below names a row of the library's. Each of those rows has
@@ -11,7 +11,7 @@
 //   Sse2(dst, src, width)      SSE2 steps, then Portable for the last pixels;
 //   Ssse3(dst, src, width)     SSSE3 steps, then Portable;
 //   Avx2(dst, src, width)      AVX2 steps, then Ssse3 (or Ssse3 alone where it is enough);
-// and every one of them writes nothing for a width of 0.
+// and every one of them writes nothing for a width of 0 and nothing outside its row.
 #pragma once
 
 #include <cstdint>
