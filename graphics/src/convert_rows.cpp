@@ -1,9 +1,11 @@
 // The row choice of every conversion: one AGG colour-conversion row functor per pair of
-// formats, run over the window by ConvertRows. This file instantiates AGG's functors; its
-// build flags exempt it from UBSan's shift-base check (see CMakeLists.txt).
+// formats, run over the window by ConvertRows, which takes the library's own row for the
+// functors that fast_rows.h accelerates. This file instantiates AGG's functors; its build
+// flags exempt it from UBSan's shift-base check (see CMakeLists.txt).
 #include "pixwork/convert.h"
 
 #include "convert_internal.h"
+#include "fast_rows.h"
 
 #include <cstdint>
 
@@ -15,9 +17,10 @@ namespace Pixwork {
 
 namespace {
 
-// Converts the window row by row with one AGG row functor. The caller has checked the
-// records; an empty window never reaches AGG, whose rows run at least once.
-template <class RowFunctor>
+// Converts the window row by row with one AGG row functor, or the library's own row that
+// gives the same bytes. The caller has checked the records; an empty window never reaches
+// AGG, whose rows run at least once.
+template <class AggFunctor>
 PixStatus ConvertRows(const LockedPixels* source, const LockedPixels* destination) {
     const uint32_t width = source->Width < destination->Width ? source->Width : destination->Width;
     const uint32_t height =
@@ -26,7 +29,7 @@ PixStatus ConvertRows(const LockedPixels* source, const LockedPixels* destinatio
         return PIXWORK_OK;
     const uint32_t sourceBytes = PixelBytes(source->PixelFormat);
     const uint32_t destinationBytes = PixelBytes(destination->PixelFormat);
-    const RowFunctor functor;
+    const typename detail::Accelerated<AggFunctor>::type functor;
     // Rows that follow each other without a gap on both sides are one long row.
     const uint64_t pixels = uint64_t{width} * height;
     if (height > 1 && pixels <= UINT32_MAX &&
