@@ -212,7 +212,6 @@ DBRESULT CRecordSetImplementation::GetRecordTime(uint32_t* out) {
 }
 
 int32_t CRecordSetImplementation::FindField(const char16_t* name) const {
-    uint32_t count = record.GetFieldCount();
     // Callers ask for the same names in the same order row after row: the entry after the
     // last one found is looked at first.
     for (uint32_t k = 0; k < kNameHits; ++k) {
@@ -233,6 +232,13 @@ int32_t CRecordSetImplementation::FindField(const char16_t* name) const {
             return hit.field;
         break;
     }
+    return FindFieldByName(name);
+}
+
+// Kept out of line, so that the look-up of a remembered name stays a short leaf.
+__attribute__((noinline)) int32_t
+CRecordSetImplementation::FindFieldByName(const char16_t* name) const {
+    uint32_t count = record.GetFieldCount();
     for (uint32_t i = 0; i < count; ++i)
         if (WideStringEquals(record.GetField(static_cast<uint16_t>(i))->GetName(), name)) {
             for (NameHit& same : nameHits)

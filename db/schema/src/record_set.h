@@ -62,6 +62,8 @@ public:
 private:
     // Index of the first field whose name equals name exactly; -1 for none.
     int32_t FindField(const char16_t* name) const;
+    // FindField past the remembered names: the fields searched by name, the hit kept.
+    int32_t FindFieldByName(const char16_t* name) const;
     DBRESULT Load(uint32_t address, int64_t newPosition);
     // The table block, written at every change: it must lie in the data (DBE_NOT_FOUND).
     DBRESULT CheckTableBlock();

@@ -150,6 +150,15 @@ DBRESULT CFileStreamImplementation::MapFile() {
 DBRESULT CFileStreamImplementation::ResizeTo(uint32_t n) {
   if (file_ == qos::InvalidHandle()) return DBE_WRONG_STATE;
   if (n == physicalSize_) return DB_OK;
+  if (view_ && n > physicalSize_ && qos::CanExtend(mapping_, n)) {
+    // The view reaches past the file's end: the file grows under it, nothing is remapped.
+    uint32_t e = qos::Resize(file_, n);
+    if (e) return e;
+    physicalSize_ = n;
+    e = qos::Extend(mapping_, n);
+    if (e) Close();
+    return e;
+  }
   bool wasMapped = view_ != nullptr;
   if (wasMapped) {
     qos::Unmap(mapping_, view_, physicalSize_);

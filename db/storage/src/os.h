@@ -80,6 +80,14 @@ void CloseFile(Handle file);
 uint32_t Map(Handle file, int32_t mode, uint32_t size, Handle* mapping, uint8_t** view);
 // Unmaps a view and closes its mapping; nulls are ignored.
 void Unmap(Handle mapping, uint8_t* view, uint32_t size);
+// Whether a writable mapping's view, where it stands, can take its file growing to size
+// bytes: the caller then resizes the file and calls Extend in place of unmapping and mapping
+// again. False where the system must map anew (a read mapping; Windows).
+bool CanExtend(Handle mapping, uint32_t size);
+// After the file of a mapping for which CanExtend(mapping, size) held grew to size bytes:
+// makes the view, at the same address, cover them. Fails only as Map would, and then the
+// caller unmaps.
+uint32_t Extend(Handle mapping, uint32_t size);
 // Writes a range of a mapped view to disk.
 uint32_t Flush(const void* base, uint32_t bytes);
 

@@ -27,8 +27,13 @@ struct PosixFile {
 
 struct PosixMapping {
   void* address;
-  size_t length;
+  size_t length;    // bytes of address space mapped to the file
+  bool extendable;  // writable: the file may grow into [its size, length)
 };
+
+// The address space a writable mapping takes ahead of its file, so that growth needs no
+// remap: every size a file can have where addresses are 64-bit, else 256 MiB.
+constexpr uint64_t kWriteReach = sizeof(void*) >= 8 ? 0x100000000ull : 0x10000000ull;
 
 struct PosixSearch {
   std::vector<FindData> entries;
@@ -235,11 +240,26 @@ uint32_t Resize(Handle file, uint32_t n) {
   if (fstat(fd, &st) != 0) return FromErrno(errno, std::string());
   uint64_t current = static_cast<uint64_t>(st.st_size);
   if (n > current) {
-    // Reserve the space now, so that a full disk is reported here rather than as a fault
-    // when the mapping is written.
-    int e = posix_fallocate(fd, static_cast<off_t>(current), static_cast<off_t>(n - current));
-    if (e == 0) return 0;
-    if (e != EOPNOTSUPP && e != EINVAL) return FromErrno(e, std::string());
+    // The new bytes are written as zeros, so that the system takes the space now and a full
+    // disk is reported here rather than as a fault when the mapping is written. Written
+    // pages keep their blocks unassigned until they go to disk, so a file deleted soon after
+    // is given back at once, where space allocated ahead would be freed block by block.
+    static const char kZeros[65536] = {};
+    uint64_t at = current;
+    while (at < n) {
+      size_t chunk = static_cast<size_t>(std::min<uint64_t>(sizeof kZeros, n - at));
+      ssize_t done = pwrite(fd, kZeros, chunk, static_cast<off_t>(at));
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) {
+        uint32_t e = done < 0 ? FromErrno(errno, std::string()) : kErrDiskFull;
+        if (ftruncate(fd, static_cast<off_t>(current)) != 0) {
+          // The size stays where the failed write left it; the caller sees the error.
+        }
+        return e;
+      }
+      at += static_cast<uint64_t>(done);
+    }
+    return 0;
   }
   if (ftruncate(fd, static_cast<off_t>(n)) != 0) return FromErrno(errno, std::string());
   return 0;
@@ -257,12 +277,25 @@ uint32_t Map(Handle file, int32_t mode, uint32_t size, Handle* mapping, uint8_t*
   *view = nullptr;
   if (uint32_t e = InjectedFault(Op::kMap)) return e;
   if (size == 0) return kErrFileInvalid;
-  int prot = mode == 1 ? PROT_READ : PROT_READ | PROT_WRITE;
-  void* v = mmap(nullptr, size, prot, MAP_SHARED, FdOf(file), 0);
+  bool write = mode != 1;
+  int prot = write ? PROT_READ | PROT_WRITE : PROT_READ;
+  // A writable file is mapped beyond its end, as far as the reach allows: the pages past the
+  // end are never touched until the file has grown over them, and then the view holds them
+  // without a new mapping. Where the address space is short, just the file is mapped.
+  size_t length = size;
+  void* v = MAP_FAILED;
+  if (write && size < kWriteReach) {
+    length = static_cast<size_t>(kWriteReach);
+    v = mmap(nullptr, length, prot, MAP_SHARED, FdOf(file), 0);
+  }
+  if (v == MAP_FAILED) {
+    length = size;
+    v = mmap(nullptr, length, prot, MAP_SHARED, FdOf(file), 0);
+  }
   if (v == MAP_FAILED) return FromErrno(errno, std::string());
-  PosixMapping* m = new (std::nothrow) PosixMapping{v, size};
+  PosixMapping* m = new (std::nothrow) PosixMapping{v, length, write};
   if (!m) {
-    munmap(v, size);
+    munmap(v, length);
     return kErrNotEnoughMemory;
   }
   *mapping = m;
@@ -277,6 +310,18 @@ void Unmap(Handle mapping, uint8_t* view, uint32_t size) {
   PosixMapping* m = static_cast<PosixMapping*>(mapping);
   munmap(m->address, m->length);
   delete m;
+}
+
+bool CanExtend(Handle mapping, uint32_t size) {
+  PosixMapping* m = static_cast<PosixMapping*>(mapping);
+  return m && m->extendable && size <= m->length;
+}
+
+uint32_t Extend(Handle mapping, uint32_t size) {
+  (void)mapping;
+  (void)size;
+  // The view already reaches past the new end; the system fills the pages on first touch.
+  return InjectedFault(Op::kMap);
 }
 
 uint32_t Flush(const void* base, uint32_t bytes) {

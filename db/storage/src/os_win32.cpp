@@ -94,6 +94,11 @@ void Unmap(Handle mapping, uint8_t* view, uint32_t size) {
   if (mapping) CloseHandle(mapping);
 }
 
+// A view covers the size of its section, fixed when the section is made: growth maps anew.
+bool CanExtend(Handle, uint32_t) { return false; }
+
+uint32_t Extend(Handle, uint32_t) { return kErrInvalidParameter; }
+
 uint32_t Flush(const void* base, uint32_t bytes) {
   if (uint32_t e = InjectedFault(Op::kFlush)) return e;
   if (!FlushViewOfFile(base, bytes)) return GetLastError();

@@ -2,6 +2,8 @@
 #ifndef QUARNEL_STORAGE_SEEK_H
 #define QUARNEL_STORAGE_SEEK_H
 
+#include <string.h>
+
 #include "quarnel/storage.h"
 
 namespace quarnel_storage {
@@ -44,6 +46,33 @@ inline bool RoundUp4(uint32_t n, uint32_t* out) {
   if (n > UINT32_MAX - 3) return false;
   *out = (n + 3) & ~3u;
   return true;
+}
+
+// memcpy(to, from, n) for the short runs that records, values and small BLOBs read: up to 32
+// bytes without a library call, as overlapping fixed-size copies.
+inline void CopyShort(void* to, const void* from, uint32_t n) {
+    uint8_t* d = static_cast<uint8_t*>(to);
+    const uint8_t* s = static_cast<const uint8_t*>(from);
+    if (n >= 8 && n <= 32) {
+        uint64_t a, b, c, e;
+        uint32_t half = n > 16 ? 16 : 8;
+        memcpy(&a, s, 8);
+        memcpy(&b, s + half - 8, 8);
+        memcpy(&c, s + n - half, 8);
+        memcpy(&e, s + n - 8, 8);
+        memcpy(d, &a, 8);
+        memcpy(d + half - 8, &b, 8);
+        memcpy(d + n - half, &c, 8);
+        memcpy(d + n - 8, &e, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        memcpy(&a, s, 4);
+        memcpy(&b, s + n - 4, 4);
+        memcpy(d, &a, 4);
+        memcpy(d + n - 4, &b, 4);
+    } else {
+        memcpy(d, s, n);
+    }
 }
 
 }  // namespace quarnel_storage

@@ -59,7 +59,7 @@ bool LoadBytes(const CStreamManagerImplementation* m, uint32_t address, uint32_t
     const uint8_t* p = count ? m->MappedForRead(address, count) : nullptr;
     if (!p)
         return false;
-    memcpy(buffer, p, count);
+    quarnel_storage::CopyShort(buffer, p, count);
     return true;
 }
 

@@ -83,7 +83,7 @@ bool CReadStreamOnStreamManager::ReadMapped(void* buffer, uint32_t n) {
     const uint8_t* p = AddU32(address_, position_, &at) ? manager_->MappedForRead(at, n) : nullptr;
     if (!p)
         return false;
-    memcpy(buffer, p, n);
+    quarnel_storage::CopyShort(buffer, p, n);
     position_ += n;
     return true;
 }

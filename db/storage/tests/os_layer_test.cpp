@@ -93,6 +93,65 @@ TEST_F(OsLayerTest, SearchDirectly) {
   EXPECT_LE(qos::TickCount() - t0, 1000u);
 }
 
+// A writable mapping takes its file's growth where the system allows it: the view keeps its
+// address, the new bytes read as zeros, and what is written through the view reaches the
+// file. A read mapping, or a system that maps anew (Windows), says so before anything grows.
+TEST_F(OsLayerTest, GrowthUnderAWritableMapping) {
+  std::u16string path = dir_.File(u"g.db");
+  qos::Handle file;
+  ASSERT_EQ(qos::OpenFile(path.c_str(), qos::Access::kReadWrite, &file), 0u);
+  ASSERT_EQ(qos::Resize(file, 512), 0u);
+  qos::Handle mapping;
+  uint8_t* view;
+  ASSERT_EQ(qos::Map(file, 3, 512, &mapping, &view), 0u);
+  view[0] = 'a';
+  bool inPlace = qos::CanExtend(mapping, 3 * 65536 + 512);
+#ifdef _WIN32
+  EXPECT_FALSE(inPlace);
+#else
+  EXPECT_TRUE(inPlace);
+#endif
+  if (inPlace) {
+    ASSERT_EQ(qos::Resize(file, 3 * 65536 + 512), 0u);
+    ASSERT_EQ(qos::Extend(mapping, 3 * 65536 + 512), 0u);
+    uint64_t size = 0;
+    ASSERT_EQ(qos::GetFileSize(file, &size), 0u);
+    EXPECT_EQ(size, 3u * 65536 + 512);
+    bool zeros = true;
+    for (uint32_t i = 1; i < 3 * 65536 + 512; ++i) zeros = zeros && view[i] == 0;
+    EXPECT_TRUE(zeros);
+    EXPECT_EQ(view[0], 'a');
+    view[3 * 65536 + 511] = 'z';
+    {
+      ScopedFault f(qos::Op::kMap, qos::kErrNotEnoughMemory);
+      EXPECT_EQ(qos::Extend(mapping, 3 * 65536 + 512), qos::kErrNotEnoughMemory);
+    }
+  }
+  qos::Unmap(mapping, view, 512);
+  if (inPlace) {
+    {
+      ScopedFault f(qos::Op::kResize, qos::kErrDiskFull);
+      EXPECT_EQ(qos::Resize(file, 1 << 20), qos::kErrDiskFull);
+    }
+    uint64_t size = 0;
+    ASSERT_EQ(qos::GetFileSize(file, &size), 0u);
+    EXPECT_EQ(size, 3u * 65536 + 512) << "a failed growth leaves the size";
+  }
+  qos::CloseFile(file);
+  ASSERT_EQ(qos::OpenFile(path.c_str(), qos::Access::kRead, &file), 0u);
+  ASSERT_EQ(qos::Map(file, 1, 512, &mapping, &view), 0u);
+  EXPECT_FALSE(qos::CanExtend(mapping, 1024)) << "a read mapping never grows";
+  EXPECT_EQ(view[0], 'a');
+  qos::Unmap(mapping, view, 512);
+  qos::CloseFile(file);
+  if (inPlace) {
+    Bytes bytes;
+    ASSERT_TRUE(ReadFileBytes(path, &bytes));
+    ASSERT_EQ(bytes.size(), 3u * 65536 + 512);
+    EXPECT_EQ(bytes.back(), 'z');
+  }
+}
+
 // Every injected failure reaches the caller as its error number, with nothing left open.
 TEST_F(OsLayerTest, InjectedFailuresBecomeResultCodes) {
   {
