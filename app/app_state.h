@@ -5,8 +5,8 @@
 #include <windows.h>
 
 struct RoutePoint {
-    double latitude;  // degrees, north positive
-    double longitude; // degrees, east positive
+    double latitude;   // degrees, north positive
+    double longitude;  // degrees, east positive
     wchar_t name[128]; // place name, at most 127 characters, always terminated
 };
 
@@ -14,11 +14,11 @@ class PqImage;
 
 extern HINSTANCE g_hInstance;
 extern HWND g_hMainDialog;
-extern HWND g_hBrowserHost;        // null when the host window could not be created
-extern PqImage* g_markerImage;     // decoded marker image; nothing draws it
+extern HWND g_hBrowserHost;    // null when the host window could not be created
+extern PqImage* g_markerImage; // decoded marker image; nothing draws it
 extern HCURSOR g_hArrowCursor;
 extern HCURSOR g_hWaitCursor;
-extern RoutePoint* g_routePoints;  // malloc'ed, click order
+extern RoutePoint* g_routePoints; // malloc'ed, click order
 extern int g_routePointCount;
 extern double g_lastClickLat;
 extern double g_lastClickLon;

@@ -24,10 +24,10 @@ static_assert(sizeof(OPENFILENAMEW) == 88, "the full record with the Windows 200
 namespace {
 
 const wchar_t kRouteFilter[] = L"Kestrelle Routes (*.kroute)\0*.kroute\0";
-constexpr DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER |
-                             OFN_DONTADDTORECENT; // 0x2080802
-constexpr DWORD kOpenFlags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER |
-                             OFN_DONTADDTORECENT; // 0x2081800
+constexpr DWORD kSaveFlags =
+    OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_DONTADDTORECENT; // 0x2080802
+constexpr DWORD kOpenFlags =
+    OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_DONTADDTORECENT; // 0x2081800
 static_assert(kSaveFlags == 0x2080802 && kOpenFlags == 0x2081800, "file dialog flags");
 
 constexpr uint32_t kReadMode = 1;
@@ -248,8 +248,11 @@ DBRESULT CreateRouteFile(IDBStorage* storage, const wchar_t* path) {
     static const struct {
         const char16_t* name;
         uint16_t type;
-    } kFields[] = {{u"name", VALUE_WSTRING}, {u"time", VALUE_INT32}, {u"lat", VALUE_BLOB},
-                   {u"lon", VALUE_BLOB},     {u"alt", VALUE_INT32}};
+    } kFields[] = {{u"name", VALUE_WSTRING},
+                   {u"time", VALUE_INT32},
+                   {u"lat", VALUE_BLOB},
+                   {u"lon", VALUE_BLOB},
+                   {u"alt", VALUE_INT32}};
     for (const auto& field : kFields) {
         if (result != 0)
             break;
@@ -286,8 +289,8 @@ DBRESULT SaveRouteFile(const wchar_t* path) {
     if (result == 0)
         result = closed;
 
-    if (result == 0 && !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING |
-                                                          MOVEFILE_WRITE_THROUGH))
+    if (result == 0 &&
+        !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         result = LastError();
     if (result != 0)
         DeleteFileW(temporary);

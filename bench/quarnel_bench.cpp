@@ -358,10 +358,12 @@ int main(int argc, char** argv) {
         counts[entry.first] = true;
     for (auto& entry : counts) {
         long long rows = entry.first;
-        double qw = reporter.Median(rows, "QuarnelWrite"), sw = reporter.Median(rows, "SqliteWrite"),
-               qr = reporter.Median(rows, "QuarnelRead"), sr = reporter.Median(rows, "SqliteRead");
+        double qw = reporter.Median(rows, "QuarnelWrite"),
+               sw = reporter.Median(rows, "SqliteWrite"), qr = reporter.Median(rows, "QuarnelRead"),
+               sr = reporter.Median(rows, "SqliteRead");
         double wr = sw > 0 ? qw / sw : 0, rr = sr > 0 ? qr / sr : 0;
-        bool wOk = sw > 0 && qw > 0 && wr <= kWriteTarget, rOk = sr > 0 && qr > 0 && rr <= kReadTarget;
+        bool wOk = sw > 0 && qw > 0 && wr <= kWriteTarget,
+             rOk = sr > 0 && qr > 0 && rr <= kReadTarget;
         met = met && wOk && rOk;
         printf("%9lld rows   %14.1f %8.1f %7.2f %-4s %14.1f %8.1f %7.2f %s\n", rows, qw, sw, wr,
                wOk ? "ok" : "MISS", qr, sr, rr, rOk ? "ok" : "MISS");
@@ -373,8 +375,9 @@ int main(int argc, char** argv) {
             highest[k] = std::max(highest[k], q[k]);
         }
     }
-    printf("(ratio: quarnel time over sqlite time; targets: write at most %.1f, read at most %.1f)\n",
-           kWriteTarget, kReadTarget);
+    printf(
+        "(ratio: quarnel time over sqlite time; targets: write at most %.1f, read at most %.1f)\n",
+        kWriteTarget, kReadTarget);
     const char* what[2] = {"write", "read"};
     for (int k = 0; k < 2; ++k) {
         double spread = lowest[k] > 0 ? highest[k] / lowest[k] : 0;

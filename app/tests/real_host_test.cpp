@@ -34,8 +34,8 @@ TEST(RealHostTest, HostCoversTheMapAreaAndTheDialogEndsCleanly) {
     GetWindowRect(GetDlgItem(dialog, IDC_MAP_AREA), &placeholder);
     EXPECT_TRUE(EqualRect(&host, &placeholder) != FALSE)
         << "host " << host.left << "," << host.top << "," << host.right << "," << host.bottom
-        << " placeholder " << placeholder.left << "," << placeholder.top << ","
-        << placeholder.right << "," << placeholder.bottom;
+        << " placeholder " << placeholder.left << "," << placeholder.top << "," << placeholder.right
+        << "," << placeholder.bottom;
     EXPECT_NE(GetFileAttributesW(page), INVALID_FILE_ATTRIBUTES);
 
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

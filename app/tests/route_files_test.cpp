@@ -50,8 +50,7 @@ std::string ReadBytes(const std::wstring& path) {
 }
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -89,16 +88,17 @@ void WriteRouteRows(const std::wstring& path, const std::vector<Row>& rows) {
     ASSERT_EQ(CreateFileStorage(nullptr, &storage), 0u);
     ASSERT_EQ(CreateRouteFile(storage, path.c_str()), 0u);
     IDataBase* database = nullptr;
-    ASSERT_EQ(OpenDataBase(storage, reinterpret_cast<const char16_t*>(path.c_str()), nullptr,
-                           &database),
-              0u);
+    ASSERT_EQ(
+        OpenDataBase(storage, reinterpret_cast<const char16_t*>(path.c_str()), nullptr, &database),
+        0u);
     IRecordSet* records = nullptr;
     ASSERT_EQ(database->OpenRecordSet(0, 3, &records), 0u);
     for (const Row& row : rows) {
         ASSERT_EQ(records->AddNew(nullptr), 0u);
         CValue name(row.name.c_str());
         ASSERT_EQ(records->SetValue(u"name", &name), 0u);
-        for (const auto& blob : {std::make_pair(u"lat", row.lat), std::make_pair(u"lon", row.lon)}) {
+        for (const auto& blob :
+             {std::make_pair(u"lat", row.lat), std::make_pair(u"lon", row.lon)}) {
             IWriteStream* stream = nullptr;
             ASSERT_EQ(records->CreateBlobWrite(blob.first, 0, &stream), 0u);
             ASSERT_EQ(stream->Write(&blob.second, 8), 0u);
@@ -339,9 +339,9 @@ TEST_F(RouteFilesTest, SavedFileHoldsOneRowPerPointInTheRouteSchema) {
     IFileStorage* storage = nullptr;
     ASSERT_EQ(CreateFileStorage(nullptr, &storage), 0u);
     IDataBase* database = nullptr;
-    ASSERT_EQ(OpenDataBase(storage, reinterpret_cast<const char16_t*>(path.c_str()), nullptr,
-                           &database),
-              0u);
+    ASSERT_EQ(
+        OpenDataBase(storage, reinterpret_cast<const char16_t*>(path.c_str()), nullptr, &database),
+        0u);
     uint32_t tables = 0;
     ASSERT_EQ(database->GetTableCount(&tables), 0u);
     EXPECT_EQ(tables, 1u);
@@ -353,8 +353,11 @@ TEST_F(RouteFilesTest, SavedFileHoldsOneRowPerPointInTheRouteSchema) {
     const struct {
         const char16_t* name;
         uint16_t type;
-    } fields[] = {{u"name", VALUE_WSTRING}, {u"time", VALUE_INT32}, {u"lat", VALUE_BLOB},
-                  {u"lon", VALUE_BLOB},     {u"alt", VALUE_INT32}};
+    } fields[] = {{u"name", VALUE_WSTRING},
+                  {u"time", VALUE_INT32},
+                  {u"lat", VALUE_BLOB},
+                  {u"lon", VALUE_BLOB},
+                  {u"alt", VALUE_INT32}};
     ASSERT_EQ(records->GetFieldCount(), 5u);
     for (uint16_t i = 0; i < 5; ++i) {
         char16_t name[33] = {};
@@ -397,8 +400,8 @@ TEST_F(RouteFilesTest, OneRowGivesOnePointWithoutALineAndSaveKeepsItsState) {
     ASSERT_FALSE(Enabled(IDC_SAVE_ROUTE));
     LoadChosenRouteFile(path.c_str());
     ASSERT_EQ(g_routePointCount, 1);
-    EXPECT_EQ(calls_, (std::vector<std::wstring>{L"clearMarkers();",
-                                                 L"addMarker(45.76000000000000, 4.84000000000000);"}));
+    EXPECT_EQ(calls_, (std::vector<std::wstring>{
+                          L"clearMarkers();", L"addMarker(45.76000000000000, 4.84000000000000);"}));
     EXPECT_EQ(ListEntries(), std::vector<std::wstring>{L"01: 45.760000 N, 4.840000 E (Lyon)"});
     EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"0.0");
     EXPECT_FALSE(Enabled(IDC_SAVE_ROUTE));
@@ -479,8 +482,8 @@ TEST_F(RouteFilesTest, CoordinatesOutsideTheGlobeEndTheLoad) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double lat, lon;
-    } bad[] = {{nan, 0.0}, {0.0, nan}, {inf, 0.0}, {90.5, 0.0}, {-91.0, 0.0},
-               {0.0, 180.25}, {0.0, -181.0}, {1e308, 0.0}};
+    } bad[] = {{nan, 0.0},   {0.0, nan},    {inf, 0.0},    {90.5, 0.0},
+               {-91.0, 0.0}, {0.0, 180.25}, {0.0, -181.0}, {1e308, 0.0}};
     for (const auto& b : bad) {
         const std::wstring path = Path(L"bad.kroute");
         WriteRouteRows(path, {{u"a", 90.0, -180.0}, {u"b", b.lat, b.lon}, {u"c", 1.0, 1.0}});
@@ -609,8 +612,8 @@ TEST_F(RouteFilesTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
     MakeRoute({{1.0, 2.0, L"new"}, {3.0, 4.0, L"route"}});
 
     // The old file held open without delete sharing: the new one cannot replace it.
-    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_NE(SaveRouteFile(path.c_str()), 0u);
     CloseHandle(held);
@@ -847,9 +850,10 @@ TEST_F(RouteFilesTest, LoadsTheRouteFileWrittenByTheNativeBuild) {
     const std::string golden = PQ_NATIVE_ROUTE_FILE;
     LoadChosenRouteFile(std::wstring(golden.begin(), golden.end()).c_str());
     ASSERT_EQ(g_routePointCount, 3);
-    EXPECT_EQ(ListEntries(), (std::vector<std::wstring>{L"01: 48.856600 N, 2.352200 E (Paris)",
-                                                        L"02: 33.868800 S, 151.209300 E",
-                                                        L"03: 47.376900 N, 8.541700 E (Z\u00fcrich)"}));
+    EXPECT_EQ(ListEntries(),
+              (std::vector<std::wstring>{L"01: 48.856600 N, 2.352200 E (Paris)",
+                                         L"02: 33.868800 S, 151.209300 E",
+                                         L"03: 47.376900 N, 8.541700 E (Z\u00fcrich)"}));
     EXPECT_EQ(Text(IDC_ROUTE_LENGTH), L"3.0");
 }
 

@@ -23,7 +23,8 @@ TEST(RouteSampleTest, RowsWrittenOnWindowsReadBack) {
     const struct {
         const char16_t* name;
         double lat, lon;
-    } expected[] = {{u"Montr\u00e9al", 45.5, -73.25}, {u"", -33.9, 151.2}, {u"Null Island", 0.0, 0.0}};
+    } expected[] = {
+        {u"Montr\u00e9al", 45.5, -73.25}, {u"", -33.9, 151.2}, {u"Null Island", 0.0, 0.0}};
     uint32_t count = 0;
     ASSERT_EQ(records->GetRecordCount(&count), 0u);
     ASSERT_EQ(count, 3u);

@@ -447,8 +447,8 @@ DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t fi
         return r;
     // CreateCRCStream accepted the size: 8 + size rounded up to 4 fits 32 bits.
     const uint32_t reserved = size ? ((size + 3) & ~3u) + 8 : 0;
-    IWriteStream* stream = new (std::nothrow)
-        CBlobWriteStream(window, manager, address, reserved, openStreams);
+    IWriteStream* stream =
+        new (std::nothrow) CBlobWriteStream(window, manager, address, reserved, openStreams);
     if (!stream) {
         window->Release();
         manager->FreeBlock(address, reserved ? reserved : 8);

@@ -30,50 +30,50 @@ void* GenerateDataBaseId(void* out);
 // ---------------------------------------------------------------------------------------
 
 class StreamHolder {
- public:
-  StreamHolder() = default;
-  // Holds a stream; not owned: the holder never releases it.
-  StreamHolder(IReadStream* stream, bool notOwned);
-  StreamHolder(IWriteStream* stream, bool notOwned);
-  ~StreamHolder() { Release(); }
-  StreamHolder(const StreamHolder&) = delete;
-  StreamHolder& operator=(const StreamHolder&) = delete;
+public:
+    StreamHolder() = default;
+    // Holds a stream; not owned: the holder never releases it.
+    StreamHolder(IReadStream* stream, bool notOwned);
+    StreamHolder(IWriteStream* stream, bool notOwned);
+    ~StreamHolder() { Release(); }
+    StreamHolder(const StreamHolder&) = delete;
+    StreamHolder& operator=(const StreamHolder&) = delete;
 
-  // Release what is held and give the slot to receive a window (OpenRead, CreateStream...).
-  IReadStream** ReadTarget();
-  IWriteStream** WriteTarget();
-  // Releases an owned stream now; the holder is empty afterwards.
-  void Release();
+    // Release what is held and give the slot to receive a window (OpenRead, CreateStream...).
+    IReadStream** ReadTarget();
+    IWriteStream** WriteTarget();
+    // Releases an owned stream now; the holder is empty afterwards.
+    void Release();
 
-  IReadStream* Reader() const { return reader_; }
-  IWriteStream* Writer() const { return writer_; }
-  // The held stream's byte order is swapped.
-  bool IsSwapped() const;
+    IReadStream* Reader() const { return reader_; }
+    IWriteStream* Writer() const { return writer_; }
+    // The held stream's byte order is swapped.
+    bool IsSwapped() const;
 
-  // Readers (read stream) and writers (write stream); DBE_WRONG_STATE without one.
-  DBRESULT Read(void* buffer, uint32_t n);
-  DBRESULT ReadU16(uint16_t* v);
-  DBRESULT ReadU32(uint32_t* v);
-  // n bytes, each stored as one unit; DBE_END_OF_DATA when the window ends first. No
-  // terminator is written.
-  DBRESULT ReadName(char16_t* buffer, uint16_t n);
-  // n units as stored, swapped in place where the file's order is swapped, up to and
-  // including the first unit that is 0 and never past n.
-  DBRESULT ReadWideChars(char16_t* buffer, uint16_t n);
+    // Readers (read stream) and writers (write stream); DBE_WRONG_STATE without one.
+    DBRESULT Read(void* buffer, uint32_t n);
+    DBRESULT ReadU16(uint16_t* v);
+    DBRESULT ReadU32(uint32_t* v);
+    // n bytes, each stored as one unit; DBE_END_OF_DATA when the window ends first. No
+    // terminator is written.
+    DBRESULT ReadName(char16_t* buffer, uint16_t n);
+    // n units as stored, swapped in place where the file's order is swapped, up to and
+    // including the first unit that is 0 and never past n.
+    DBRESULT ReadWideChars(char16_t* buffer, uint16_t n);
 
-  DBRESULT Write(const void* buffer, uint32_t n);
-  DBRESULT WriteU16(uint16_t v);
-  DBRESULT WriteU32(uint32_t v);
-  // A fixed-length name field of n bytes: the low 8 bits of each character up to the
-  // terminator or n characters, then zero bytes.
-  DBRESULT WriteName(const char16_t* text, uint16_t n);
-  // n units in the file's byte order: the text up to its terminator or n units, then zeros.
-  DBRESULT WriteWideChars(const char16_t* text, uint16_t n);
+    DBRESULT Write(const void* buffer, uint32_t n);
+    DBRESULT WriteU16(uint16_t v);
+    DBRESULT WriteU32(uint32_t v);
+    // A fixed-length name field of n bytes: the low 8 bits of each character up to the
+    // terminator or n characters, then zero bytes.
+    DBRESULT WriteName(const char16_t* text, uint16_t n);
+    // n units in the file's byte order: the text up to its terminator or n units, then zeros.
+    DBRESULT WriteWideChars(const char16_t* text, uint16_t n);
 
- private:
-  IReadStream* reader_ = nullptr;
-  IWriteStream* writer_ = nullptr;
-  bool notOwned_ = false;
+private:
+    IReadStream* reader_ = nullptr;
+    IWriteStream* writer_ = nullptr;
+    bool notOwned_ = false;
 };
 
 // Bytes of file data from address to the end of the data (0 when none can be read).
@@ -87,4 +87,4 @@ constexpr uint32_t kFirstBlockAddress = 100;
 // never grows by such a write.
 DBRESULT CheckStoredBlock(IStreamManager* manager, uint32_t address, uint32_t size);
 
-#endif  // QUARNEL_SCHEMA_INTERNAL_H
+#endif // QUARNEL_SCHEMA_INTERNAL_H

@@ -59,7 +59,8 @@ protected:
     // the body once without faults, which must leave every byte in a block or a free entry.
     void Sweep(dbtest::FaultSweep sweep, const std::vector<std::string>& rowsBefore) {
         if (!sweep.unchanged && !rowsBefore.empty())
-            sweep.unchanged = [this, rowsBefore, file = sweep.file](const Bytes&, const Bytes& after) {
+            sweep.unchanged = [this, rowsBefore, file = sweep.file](const Bytes&,
+                                                                    const Bytes& after) {
                 return Sound(after) && RowsOf(U16(file.filename())) == rowsBefore;
             };
         for (bool fromThenOn : {false, true}) {
@@ -72,7 +73,9 @@ protected:
         EXPECT_EQ(sweep.body(), DB_OK);
         EXPECT_EQ(dbtest::CheckBlocksAndFreeList(Read(U16(sweep.file.filename()))), "");
     }
-    const std::vector<std::string> kRows = {"Paris|8", "|8", "Z\xfc" "rich|8"};
+    const std::vector<std::string> kRows = {"Paris|8", "|8",
+                                            "Z\xfc"
+                                            "rich|8"};
 
     // The first failure of a change on an open database and of its Close.
     static DBRESULT CloseAfter(DBRESULT r, IDataBase* db) {
@@ -154,8 +157,10 @@ TEST_F(FaultSweepTest, UpdateOfANewRecord) {
         return CloseAfter(r, db);
     };
     sweep.complete = [&](const Bytes& file) {
-        return RowsOf(u"route") ==
-                   std::vector<std::string>({"Paris|8", "|8", "Z\xfc" "rich|8", "Oslo|8"}) &&
+        return RowsOf(u"route") == std::vector<std::string>({"Paris|8", "|8",
+                                                             "Z\xfc"
+                                                             "rich|8",
+                                                             "Oslo|8"}) &&
                Sound(file);
     };
     Sweep(sweep, kRows);
@@ -197,8 +202,9 @@ TEST_F(FaultSweepTest, UpdateOfAStoredRecord) {
         return CloseAfter(r, db);
     };
     sweep.complete = [&](const Bytes& file) {
-        return RowsOf(u"route") ==
-                   std::vector<std::string>({"Lyon|16", "|8", "Z\xfc" "rich|8"}) &&
+        return RowsOf(u"route") == std::vector<std::string>({"Lyon|16", "|8",
+                                                             "Z\xfc"
+                                                             "rich|8"}) &&
                Sound(file);
     };
     Sweep(sweep, kRows);
@@ -225,7 +231,9 @@ TEST_F(FaultSweepTest, Delete) {
             return CloseAfter(r, db);
         };
         sweep.complete = [&](const Bytes& file) {
-            std::vector<std::string> rows = {"Paris|8", "|8", "Z\xfc" "rich|8"};
+            std::vector<std::string> rows = {"Paris|8", "|8",
+                                             "Z\xfc"
+                                             "rich|8"};
             rows.erase(rows.begin() + position);
             return RowsOf(u"route") == rows && Sound(file);
         };
@@ -250,8 +258,9 @@ TEST_F(FaultSweepTest, CopyDataBase) {
         return r;
     };
     sweep.complete = [&](const Bytes& file) {
-        return RowsOf(u"copy") ==
-                   std::vector<std::string>({"Paris|8", "|8", "Z\xfc" "rich|8"}) &&
+        return RowsOf(u"copy") == std::vector<std::string>({"Paris|8", "|8",
+                                                            "Z\xfc"
+                                                            "rich|8"}) &&
                Sound(file);
     };
     Sweep(sweep, {});

@@ -420,7 +420,6 @@ TEST_F(DataBaseTest, CopyReportsReadFailures) {
     }
 }
 
-
 // The kit's reader of raw files against the library: a database with every value type,
 // attributes, BLOBs and a deleted record has every byte in a block or a free entry, and converted
 // to the other byte order (records included) it opens with the same rows and attributes.
@@ -507,8 +506,15 @@ protected:
 // or inside the header is refused with DBE_NOT_FOUND, and the file stays as it was: same
 // size, same bytes.
 TEST_F(DamagedAddressTest, ChangesThroughAddressesOutsideTheDataAreRefused) {
-    enum Change { kAdd, kEditName, kReplaceLat, kDelete, kSetAttribute, kAddAttribute,
-                  kRemoveAttribute };
+    enum Change {
+        kAdd,
+        kEditName,
+        kReplaceLat,
+        kDelete,
+        kSetAttribute,
+        kAddAttribute,
+        kRemoveAttribute
+    };
     struct Case {
         const char* what;
         uint32_t offset;

@@ -542,7 +542,7 @@ TEST_F(RecordSetTest, FieldNamesFromOneBufferAndManyBuffers) {
 TEST_F(RecordsTest, ValuesReadBackInBothByteOrders) {
     const std::string s257(257, 'q');
     const std::u16string w257(257, u'\u0102'), w12 = u"\u0100 Point \u00fc\u4e2d\u0001",
-                         w514(514, u'w');
+                                               w514(514, u'w');
     struct Row {
         int32_t i;
         std::string s;

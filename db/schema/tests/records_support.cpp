@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-
 namespace records_test {
 
 namespace fs = std::filesystem;

@@ -22,7 +22,9 @@ namespace records_test {
 
 using dbtest::Bytes;
 
-inline Bytes ReadFile(const std::filesystem::path& path) { return dbtest::ReadFile(path); }
+inline Bytes ReadFile(const std::filesystem::path& path) {
+    return dbtest::ReadFile(path);
+}
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
     dbtest::WriteFile(path, bytes);
 }
@@ -70,7 +72,9 @@ struct RoutePointData {
 std::vector<RoutePointData> ThreeRoutePoints();
 
 // The same database file in the other byte order, records included.
-inline Bytes SwapSchemaFile(const Bytes& file) { return dbtest::ConvertByteOrder(file); }
+inline Bytes SwapSchemaFile(const Bytes& file) {
+    return dbtest::ConvertByteOrder(file);
+}
 
 // The stream manager's free list of a file, read from its trailer (empty when it has none).
 inline std::vector<FreeBlockEntry> TrailerEntries(const Bytes& file) {

@@ -39,17 +39,19 @@ constexpr char16_t kPathSeparator = u'/';
 
 // Handles are opaque; InvalidHandle() marks none (INVALID_HANDLE_VALUE on Windows).
 typedef void* Handle;
-inline Handle InvalidHandle() { return reinterpret_cast<Handle>(static_cast<intptr_t>(-1)); }
+inline Handle InvalidHandle() {
+    return reinterpret_cast<Handle>(static_cast<intptr_t>(-1));
+}
 
 // Operations a fault hook can make fail.
 enum class Op {
-  kOpen,       // OpenFile, OpenProbe
-  kResize,     // Resize
-  kMap,        // Map
-  kFlush,      // Flush
-  kDelete,     // Delete
-  kFindFirst,  // FindFirst
-  kFindNext,   // FindNext
+    kOpen,      // OpenFile, OpenProbe
+    kResize,    // Resize
+    kMap,       // Map
+    kFlush,     // Flush
+    kDelete,    // Delete
+    kFindFirst, // FindFirst
+    kFindNext,  // FindNext
 };
 typedef uint32_t (*FaultHook)(Op op, void* context);
 // Installs a hook (null removes it). Not thread-safe; meant for tests.
@@ -59,8 +61,8 @@ uint32_t InjectedFault(Op op);
 
 // Access of an open file.
 enum class Access {
-  kRead,       // read; shared for reading; the file must exist
-  kReadWrite,  // read and write; not shared; created when missing
+    kRead,      // read; shared for reading; the file must exist
+    kReadWrite, // read and write; not shared; created when missing
 };
 
 // Opens path; *file is InvalidHandle() on failure. Random access is hinted.
@@ -96,8 +98,8 @@ uint32_t Delete(const char16_t* path);
 
 // One entry of a directory search.
 struct FindData {
-  char16_t name[260];  // file name without directory, zero-terminated
-  bool directory;
+    char16_t name[260]; // file name without directory, zero-terminated
+    bool directory;
 };
 // Starts a search on a pattern with the wildcards '*' and '?'. *search receives the search
 // handle or InvalidHandle(). No match is kErrFileNotFound; a missing directory
@@ -110,6 +112,6 @@ uint32_t FindClose(Handle search);
 // Milliseconds since an arbitrary start, wrapping at 32 bits.
 uint32_t TickCount();
 
-}  // namespace qos
+} // namespace qos
 
-#endif  // QUARNEL_STORAGE_OS_H
+#endif // QUARNEL_STORAGE_OS_H

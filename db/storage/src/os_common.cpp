@@ -2,7 +2,9 @@
 #include "os.h"
 #include "quarnel/platform.h"
 
-uint32_t QuarnelTickCount() { return qos::TickCount(); }
+uint32_t QuarnelTickCount() {
+    return qos::TickCount();
+}
 
 namespace qos {
 namespace {
@@ -10,13 +12,15 @@ namespace {
 FaultHook g_hook = nullptr;
 void* g_context = nullptr;
 
-}  // namespace
+} // namespace
 
 void SetFaultHook(FaultHook hook, void* context) {
-  g_hook = hook;
-  g_context = context;
+    g_hook = hook;
+    g_context = context;
 }
 
-uint32_t InjectedFault(Op op) { return g_hook ? g_hook(op, g_context) : 0; }
+uint32_t InjectedFault(Op op) {
+    return g_hook ? g_hook(op, g_context) : 0;
+}
 
-}  // namespace qos
+} // namespace qos

@@ -14,84 +14,84 @@ class CWriteStreamOnStreamManager;
 
 // The stream manager as its windows see it: the append window's Release ends the append.
 struct CStreamKeeper : IStreamManager {
-  // Ends the open-ended append stream; its block's extent is length exactly.
-  virtual DBRESULT CommitAppend(uint32_t length) = 0;
+    // Ends the open-ended append stream; its block's extent is length exactly.
+    virtual DBRESULT CommitAppend(uint32_t length) = 0;
 
- protected:
-  ~CStreamKeeper() = default;
+protected:
+    ~CStreamKeeper() = default;
 };
 
 namespace quarnel_storage {
 
 // The free list: a growable array of entries that grows 10 entries at a time.
 class FreeBlockList {
- public:
-  FreeBlockList() = default;
-  ~FreeBlockList() { Clear(); }
-  FreeBlockList(const FreeBlockList&) = delete;
-  FreeBlockList& operator=(const FreeBlockList&) = delete;
+public:
+    FreeBlockList() = default;
+    ~FreeBlockList() { Clear(); }
+    FreeBlockList(const FreeBlockList&) = delete;
+    FreeBlockList& operator=(const FreeBlockList&) = delete;
 
-  int32_t Count() const { return entries_.GetCount(); }
-  const FreeBlockEntry& At(int32_t i) const { return entries_.GetAt(i); }
-  FreeBlockEntry& At(int32_t i) { return entries_.GetAt(i); }
-  // Inserts at index i (0 to count); false when the array cannot grow.
-  bool InsertAt(int32_t i, const FreeBlockEntry& entry);
-  void RemoveAt(int32_t i);
-  // Replaces the contents by exactly the n entries given; false when out of memory.
-  bool Assign(const FreeBlockEntry* entries, int32_t n);
-  void Clear();
+    int32_t Count() const { return entries_.GetCount(); }
+    const FreeBlockEntry& At(int32_t i) const { return entries_.GetAt(i); }
+    FreeBlockEntry& At(int32_t i) { return entries_.GetAt(i); }
+    // Inserts at index i (0 to count); false when the array cannot grow.
+    bool InsertAt(int32_t i, const FreeBlockEntry& entry);
+    void RemoveAt(int32_t i);
+    // Replaces the contents by exactly the n entries given; false when out of memory.
+    bool Assign(const FreeBlockEntry* entries, int32_t n);
+    void Clear();
 
- private:
-  ReallocableArray<FreeBlockEntry, 10> entries_;
+private:
+    ReallocableArray<FreeBlockEntry, 10> entries_;
 };
 
-}  // namespace quarnel_storage
+} // namespace quarnel_storage
 
 class CStreamManagerImplementation final : public CStreamKeeper, public IMemoryManager {
- public:
-  static constexpr uint32_t kTrailerMagic = 0x4D4D4D4Du;  // "MMMM"
+public:
+    static constexpr uint32_t kTrailerMagic = 0x4D4D4D4Du; // "MMMM"
 
-  CStreamManagerImplementation();
-  // Binds the manager to its storage and file name (copied); DBE_OUT_OF_MEMORY.
-  DBRESULT Init(IDBStorage* storage, const char16_t* name);
-  // Closes and frees everything; the manager is then destroyed by its factory's release.
-  DBRESULT Shutdown();
-  ~CStreamManagerImplementation();
+    CStreamManagerImplementation();
+    // Binds the manager to its storage and file name (copied); DBE_OUT_OF_MEMORY.
+    DBRESULT Init(IDBStorage* storage, const char16_t* name);
+    // Closes and frees everything; the manager is then destroyed by its factory's release.
+    DBRESULT Shutdown();
+    ~CStreamManagerImplementation();
 
-  // IStreamManager.
-  DBRESULT OpenForRead() override;
-  DBRESULT OpenForWrite() override;
-  DBRESULT SetFlags(uint32_t flags) override;
-  DBRESULT Close() override;
-  DBRESULT DeleteFile() override;
-  DBRESULT GetStorage(IDBStorage** storage, const char16_t** name) override;
-  DBRESULT CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
-  DBRESULT CreateCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
-  DBRESULT OpenRead(uint32_t address, uint32_t length, IReadStream** stream) override;
-  DBRESULT FreeBlock(uint32_t address, uint32_t size) override;
-  DBRESULT OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) override;
-  DBRESULT ReadU16(uint32_t address, uint16_t* value) override;
-  DBRESULT ReadU32(uint32_t address, uint32_t* value) override;
-  DBRESULT ReadBytes(uint32_t address, uint32_t count, void* buffer) override;
-  DBRESULT WriteU16(uint32_t address, uint16_t value) override;
-  DBRESULT WriteU32(uint32_t address, uint32_t value) override;
-  DBRESULT WriteBytes(uint32_t address, uint32_t count, const void* buffer) override;
-  DBRESULT GetMemoryManager(IMemoryManager** out) override;
+    // IStreamManager.
+    DBRESULT OpenForRead() override;
+    DBRESULT OpenForWrite() override;
+    DBRESULT SetFlags(uint32_t flags) override;
+    DBRESULT Close() override;
+    DBRESULT DeleteFile() override;
+    DBRESULT GetStorage(IDBStorage** storage, const char16_t** name) override;
+    DBRESULT CreateStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
+    DBRESULT CreateCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream) override;
+    DBRESULT OpenRead(uint32_t address, uint32_t length, IReadStream** stream) override;
+    DBRESULT FreeBlock(uint32_t address, uint32_t size) override;
+    DBRESULT OpenWrite(uint32_t address, uint32_t length, IWriteStream** stream) override;
+    DBRESULT ReadU16(uint32_t address, uint16_t* value) override;
+    DBRESULT ReadU32(uint32_t address, uint32_t* value) override;
+    DBRESULT ReadBytes(uint32_t address, uint32_t count, void* buffer) override;
+    DBRESULT WriteU16(uint32_t address, uint16_t value) override;
+    DBRESULT WriteU32(uint32_t address, uint32_t value) override;
+    DBRESULT WriteBytes(uint32_t address, uint32_t count, const void* buffer) override;
+    DBRESULT GetMemoryManager(IMemoryManager** out) override;
 
-  // CStreamKeeper.
-  DBRESULT CommitAppend(uint32_t length) override;
+    // CStreamKeeper.
+    DBRESULT CommitAppend(uint32_t length) override;
 
-  // Writes the trailer at the end of data and ends the file's data right after it.
-  virtual DBRESULT WriteTrailer();
+    // Writes the trailer at the end of data and ends the file's data right after it.
+    virtual DBRESULT WriteTrailer();
 
-  // IMemoryManager.
-  DBRESULT GetFreeBlocks(FreeBlockSnapshot* snapshot) override;
+    // IMemoryManager.
+    DBRESULT GetFreeBlocks(FreeBlockSnapshot* snapshot) override;
 
-  // For the windows: the file's streams, null while the file is not open that way.
-  IRandomAccessReadStream* ReadStream() const { return readStream_; }
-  IRandomAccessWriteStream* WriteStream() const { return writeStream_; }
-  IDirectAccessReadStream* DirectReadStream() const { return directRead_; }
-  IDirectAccessWriteStream* DirectWriteStream() const { return directWrite_; }
+    // For the windows: the file's streams, null while the file is not open that way.
+    IRandomAccessReadStream* ReadStream() const { return readStream_; }
+    IRandomAccessWriteStream* WriteStream() const { return writeStream_; }
+    IDirectAccessReadStream* DirectReadStream() const { return directRead_; }
+    IDirectAccessWriteStream* DirectWriteStream() const { return directWrite_; }
 
     // The file's data in its mapping at [address, address + n), for n of at least 1, or null
     // where the library's own file stream is not open for reading or the data ends first (the
@@ -124,43 +124,43 @@ class CStreamManagerImplementation final : public CStreamKeeper, public IMemoryM
     // Frees the memory of the free slots and leaves that of the busy ones to their windows.
     void FreeWindowMemory();
 
-  // For tests.
-  uint32_t EndOfData() const { return endOfData_; }
-  bool AppendOpen() const { return appendOpen_; }
+    // For tests.
+    uint32_t EndOfData() const { return endOfData_; }
+    bool AppendOpen() const { return appendOpen_; }
 
- private:
-  CStreamManagerImplementation(const CStreamManagerImplementation&) = delete;
-  CStreamManagerImplementation& operator=(const CStreamManagerImplementation&) = delete;
+private:
+    CStreamManagerImplementation(const CStreamManagerImplementation&) = delete;
+    CStreamManagerImplementation& operator=(const CStreamManagerImplementation&) = delete;
 
-  DBRESULT AllocateBlock(uint32_t size, bool crc, uint32_t* address, IWriteStream** stream);
-  DBRESULT OpenAppend(bool crc, uint32_t* address, IWriteStream** stream);
-  DBRESULT LoadTrailer();
-  // Releases the file stream and forgets the streams; the release's result.
-  DBRESULT ReleaseFile();
+    DBRESULT AllocateBlock(uint32_t size, bool crc, uint32_t* address, IWriteStream** stream);
+    DBRESULT OpenAppend(bool crc, uint32_t* address, IWriteStream** stream);
+    DBRESULT LoadTrailer();
+    // Releases the file stream and forgets the streams; the release's result.
+    DBRESULT ReleaseFile();
 
-  bool TakeFreeBlock(uint32_t size, uint32_t* address);
-  int32_t FindFreeBlockUpperBound(uint32_t size, int32_t count) const;
-  DBRESULT InsertFreeBlock(uint32_t offset, uint32_t size);
-  void MergeFreeBlocks(int32_t k);
-  // Drops what lies at or past limit from the free list.
-  void ClipFreeBlocks(uint32_t limit);
+    bool TakeFreeBlock(uint32_t size, uint32_t* address);
+    int32_t FindFreeBlockUpperBound(uint32_t size, int32_t count) const;
+    DBRESULT InsertFreeBlock(uint32_t offset, uint32_t size);
+    void MergeFreeBlocks(int32_t k);
+    // Drops what lies at or past limit from the free list.
+    void ClipFreeBlocks(uint32_t limit);
 
-  IDBStream* fileStream_;
-  IRandomAccessWriteStream* writeStream_;
-  IRandomAccessReadStream* readStream_;
-  IDBStorage* storage_;
-  char16_t* fileName_;
-  uint32_t flags_;
-  uint32_t endOfData_;
-  quarnel_storage::FreeBlockList freeList_;
-  bool trailerLoaded_;
-  bool appendOpen_;
-  // The same file stream's direct-access parts, for the windows' pointers.
-  IDirectAccessReadStream* directRead_;
-  IDirectAccessWriteStream* directWrite_;
-  // The open append window and the start of its block.
-  CWriteStreamOnStreamManager* appendWindow_;
-  uint32_t appendStart_;
+    IDBStream* fileStream_;
+    IRandomAccessWriteStream* writeStream_;
+    IRandomAccessReadStream* readStream_;
+    IDBStorage* storage_;
+    char16_t* fileName_;
+    uint32_t flags_;
+    uint32_t endOfData_;
+    quarnel_storage::FreeBlockList freeList_;
+    bool trailerLoaded_;
+    bool appendOpen_;
+    // The same file stream's direct-access parts, for the windows' pointers.
+    IDirectAccessReadStream* directRead_;
+    IDirectAccessWriteStream* directWrite_;
+    // The open append window and the start of its block.
+    CWriteStreamOnStreamManager* appendWindow_;
+    uint32_t appendStart_;
     // The file stream when it is the library's own, whose mapping reads and writes inside
     // the data may use directly; only it is known to do nothing else on an access (a wrapper
     // may count or fail them).
@@ -173,4 +173,4 @@ class CStreamManagerImplementation final : public CStreamKeeper, public IMemoryM
     bool slotRead_[kWindowSlots] = {};
 };
 
-#endif  // QUARNEL_STORAGE_STREAM_MANAGER_H
+#endif // QUARNEL_STORAGE_STREAM_MANAGER_H

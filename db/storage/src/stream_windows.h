@@ -9,21 +9,21 @@
 class CStreamManagerImplementation;
 
 class CReadStreamOnStreamManager final : public IDirectAccessReadStream {
- public:
-  CReadStreamOnStreamManager(CStreamManagerImplementation* manager, uint32_t address,
-                             uint32_t length);
+public:
+    CReadStreamOnStreamManager(CStreamManagerImplementation* manager, uint32_t address,
+                               uint32_t length);
 
-  DBRESULT QueryInterface(uint32_t ids, void** out) override;
-  DBRESULT Release() override;
-  uint32_t GetFlags() override;
-  DBRESULT SetFlags(uint32_t flags) override;
-  uint32_t GetRemaining() override;
-  DBRESULT Read(void* buffer, uint32_t n) override;
-  int32_t GetByte() override;
-  uint32_t GetPosition() override;
-  DBRESULT Seek(uint32_t n, uint32_t origin) override;
-  DBRESULT GetPointer(const uint8_t** out, uint32_t n) override;
-  DBRESULT ReleasePointer(uint32_t a, uint32_t b) override;
+    DBRESULT QueryInterface(uint32_t ids, void** out) override;
+    DBRESULT Release() override;
+    uint32_t GetFlags() override;
+    DBRESULT SetFlags(uint32_t flags) override;
+    uint32_t GetRemaining() override;
+    DBRESULT Read(void* buffer, uint32_t n) override;
+    int32_t GetByte() override;
+    uint32_t GetPosition() override;
+    DBRESULT Seek(uint32_t n, uint32_t origin) override;
+    DBRESULT GetPointer(const uint8_t** out, uint32_t n) override;
+    DBRESULT ReleasePointer(uint32_t a, uint32_t b) override;
 
     // The window lives in memory lent by its manager's slot; Release gives it back.
     void Pool(CStreamManagerImplementation* lender, int slot, void* memory) {
@@ -37,10 +37,10 @@ class CReadStreamOnStreamManager final : public IDirectAccessReadStream {
         lender_ = nullptr;
     }
 
- private:
-  ~CReadStreamOnStreamManager() = default;
-  // Seeks the manager's read stream to address + position.
-  DBRESULT SeekFile(IRandomAccessReadStream* stream);
+private:
+    ~CReadStreamOnStreamManager() = default;
+    // Seeks the manager's read stream to address + position.
+    DBRESULT SeekFile(IRandomAccessReadStream* stream);
     // Copies n bytes at the position straight from the file's mapping and advances; false
     // where the mapping is not at hand.
     bool ReadMapped(void* buffer, uint32_t n);
@@ -48,41 +48,41 @@ class CReadStreamOnStreamManager final : public IDirectAccessReadStream {
     // manager has gone).
     DBRESULT ReleaseToSlot();
 
-  CStreamManagerImplementation* manager_;
-  uint32_t address_;
-  uint32_t length_;
-  uint32_t position_;
+    CStreamManagerImplementation* manager_;
+    uint32_t address_;
+    uint32_t length_;
+    uint32_t position_;
     CStreamManagerImplementation* lender_ = nullptr;
     int slot_ = -1;
     void* memory_ = nullptr;
 };
 
 class CWriteStreamOnStreamManager : public IDirectAccessWriteStream {
- public:
-  CWriteStreamOnStreamManager();
+public:
+    CWriteStreamOnStreamManager();
 
-  DBRESULT QueryInterface(uint32_t ids, void** out) override;
-  DBRESULT Release() override;
-  uint32_t GetFlags() override;
-  DBRESULT SetFlags(uint32_t flags) override;
-  DBRESULT Write(const void* buffer, uint32_t n) override;
-  // DB_TRUNCATE_HERE is refused: a window never ends the file's data.
-  DBRESULT PutByte(int32_t value) override;
-  uint32_t GetPosition() override;
-  DBRESULT Seek(uint32_t n, uint32_t origin) override;
-  DBRESULT GetPointer(uint8_t** out, uint32_t n) override;
-  DBRESULT Flush(const void* base, uint32_t bytes) override;
+    DBRESULT QueryInterface(uint32_t ids, void** out) override;
+    DBRESULT Release() override;
+    uint32_t GetFlags() override;
+    DBRESULT SetFlags(uint32_t flags) override;
+    DBRESULT Write(const void* buffer, uint32_t n) override;
+    // DB_TRUNCATE_HERE is refused: a window never ends the file's data.
+    DBRESULT PutByte(int32_t value) override;
+    uint32_t GetPosition() override;
+    DBRESULT Seek(uint32_t n, uint32_t origin) override;
+    DBRESULT GetPointer(uint8_t** out, uint32_t n) override;
+    DBRESULT Flush(const void* base, uint32_t bytes) override;
 
-  virtual ~CWriteStreamOnStreamManager();
-  // Binds the window to [address, address + limit) of the manager's file; limit 0 is
-  // open-ended.
-  virtual DBRESULT Init(CStreamManagerImplementation* manager, uint32_t address, uint32_t limit);
+    virtual ~CWriteStreamOnStreamManager();
+    // Binds the window to [address, address + limit) of the manager's file; limit 0 is
+    // open-ended.
+    virtual DBRESULT Init(CStreamManagerImplementation* manager, uint32_t address, uint32_t limit);
 
-  // The furthest position written or sought.
-  uint32_t Furthest() const { return furthest_; }
-  // Cuts the window off its manager (which is going away): later calls answer DBE_NO_FILE
-  // and Release only destroys.
-  void Detach() { manager_ = nullptr; }
+    // The furthest position written or sought.
+    uint32_t Furthest() const { return furthest_; }
+    // Cuts the window off its manager (which is going away): later calls answer DBE_NO_FILE
+    // and Release only destroys.
+    void Detach() { manager_ = nullptr; }
     // As for the read window: memory lent by a slot of the manager, and the lender going away.
     void Pool(CStreamManagerImplementation* lender, int slot, void* memory) {
         lender_ = lender;
@@ -96,42 +96,42 @@ class CWriteStreamOnStreamManager : public IDirectAccessWriteStream {
     // Destroys the window without finishing anything (the last step of Release).
     void Dispose();
 
- protected:
-  // Seeks the manager's write stream to address + position, checking that n bytes from
-  // there stay inside 32 bits.
-  DBRESULT SeekFile(IRandomAccessWriteStream* stream, uint32_t n);
-  IRandomAccessWriteStream* FileStream() const;
+protected:
+    // Seeks the manager's write stream to address + position, checking that n bytes from
+    // there stay inside 32 bits.
+    DBRESULT SeekFile(IRandomAccessWriteStream* stream, uint32_t n);
+    IRandomAccessWriteStream* FileStream() const;
     // Copies n bytes to the position straight into the file's mapping and advances to end;
     // false where the mapping is not at hand.
     bool WriteMapped(const void* buffer, uint32_t n, uint32_t end);
 
-  CStreamManagerImplementation* manager_;
-  uint32_t address_;
-  uint32_t limit_;
-  uint32_t position_;
-  uint32_t furthest_;
+    CStreamManagerImplementation* manager_;
+    uint32_t address_;
+    uint32_t limit_;
+    uint32_t position_;
+    uint32_t furthest_;
     CStreamManagerImplementation* lender_ = nullptr;
     int slot_ = -1;
     void* memory_ = nullptr;
 };
 
 class CCRCWriteStreamOnStreamManager final : public CWriteStreamOnStreamManager {
- public:
-  CCRCWriteStreamOnStreamManager();
+public:
+    CCRCWriteStreamOnStreamManager();
 
-  // Grants only STREAM_WRITE.
-  DBRESULT QueryInterface(uint32_t ids, void** out) override;
-  // Writes the final header {length, CRC}; its failure is the result.
-  DBRESULT Release() override;
-  DBRESULT Write(const void* buffer, uint32_t n) override;
-  DBRESULT PutByte(int32_t value) override;
-  // Positions start after the 8 header bytes, which hold {0, 0xFFFFFFFF} meanwhile.
-  DBRESULT Init(CStreamManagerImplementation* manager, uint32_t address, uint32_t limit) override;
+    // Grants only STREAM_WRITE.
+    DBRESULT QueryInterface(uint32_t ids, void** out) override;
+    // Writes the final header {length, CRC}; its failure is the result.
+    DBRESULT Release() override;
+    DBRESULT Write(const void* buffer, uint32_t n) override;
+    DBRESULT PutByte(int32_t value) override;
+    // Positions start after the 8 header bytes, which hold {0, 0xFFFFFFFF} meanwhile.
+    DBRESULT Init(CStreamManagerImplementation* manager, uint32_t address, uint32_t limit) override;
 
- private:
-  ~CCRCWriteStreamOnStreamManager() override = default;
+private:
+    ~CCRCWriteStreamOnStreamManager() override = default;
 
-  uint32_t crc_;
+    uint32_t crc_;
 };
 
-#endif  // QUARNEL_STORAGE_STREAM_WINDOWS_H
+#endif // QUARNEL_STORAGE_STREAM_WINDOWS_H

@@ -20,10 +20,10 @@
 #include <ostream>
 
 inline bool operator==(const FreeBlockEntry& a, const FreeBlockEntry& b) {
-  return a.offset == b.offset && a.size == b.size;
+    return a.offset == b.offset && a.size == b.size;
 }
 inline void PrintTo(const FreeBlockEntry& e, std::ostream* os) {
-  *os << "{" << e.offset << ", " << e.size << "}";
+    *os << "{" << e.offset << ", " << e.size << "}";
 }
 
 namespace storage_test {
@@ -60,84 +60,84 @@ using TrailerInfo = dbtest::TrailerCheck;
 // at T, n entries, size = T + 12 + 8n, entries non-empty, 4-aligned, inside the data and
 // not overlapping.
 inline TrailerInfo CheckTrailer(const Bytes& file, bool bigEndian) {
-  return dbtest::CheckTrailer(file, bigEndian);
+    return dbtest::CheckTrailer(file, bigEndian);
 }
 // The CRC of the library's CRC blocks, computed bit by bit (complement of the standard
 // CRC-32, no final inversion).
 inline uint32_t BitwiseBlockCrc(const uint8_t* data, size_t n) {
-  return dbtest::ReferenceCrc(data, n);
+    return dbtest::ReferenceCrc(data, n);
 }
 // Checks a CRC block at address against its raw bytes: header length = data.size(), header
 // CRC = CRC of data, and the data bytes; reports into gtest.
 void ExpectCrcBlock(const Bytes& file, uint32_t address, const Bytes& data, bool bigEndian);
 
 inline CStreamManagerImplementation* Impl(IStreamManager* m) {
-  return static_cast<CStreamManagerImplementation*>(m);
+    return static_cast<CStreamManagerImplementation*>(m);
 }
 
 // A stream manager fixture: managers on files in a temporary folder. Every file that a
 // manager of the fixture used is checked with CheckTrailer at the end of the test (after all
 // managers are released), unless the test says it leaves the file damaged.
 class ManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-  // A manager on name with the given byte-order flags; released at the end of the test
-  // unless released before (Release).
-  IStreamManager* Make(const std::u16string& name, uint32_t flags = STREAM_ORDER_NATIVE);
-  DBRESULT Release(IStreamManager* m);
-  // The file's bytes and its checked trailer (in the byte order of the flags).
-  Bytes Raw(const std::u16string& name);
-  TrailerInfo Trailer(const std::u16string& name, uint32_t flags = STREAM_ORDER_NATIVE);
-  void Prepare(const std::u16string& name, const Bytes& bytes);
-  // Not checked at the end of the test.
-  void LeavesDamaged(const std::u16string& name);
-  std::u16string Path(const std::u16string& name) const { return dir_.File(name); }
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A manager on name with the given byte-order flags; released at the end of the test
+    // unless released before (Release).
+    IStreamManager* Make(const std::u16string& name, uint32_t flags = STREAM_ORDER_NATIVE);
+    DBRESULT Release(IStreamManager* m);
+    // The file's bytes and its checked trailer (in the byte order of the flags).
+    Bytes Raw(const std::u16string& name);
+    TrailerInfo Trailer(const std::u16string& name, uint32_t flags = STREAM_ORDER_NATIVE);
+    void Prepare(const std::u16string& name, const Bytes& bytes);
+    // Not checked at the end of the test.
+    void LeavesDamaged(const std::u16string& name);
+    std::u16string Path(const std::u16string& name) const { return dir_.File(name); }
 
-  TempDir dir_;
-  IFileStorage* storage_ = nullptr;
+    TempDir dir_;
+    IFileStorage* storage_ = nullptr;
 
- private:
-  struct Used {
-    std::u16string name;
-    uint32_t flags;
-    bool check;
-  };
-  std::vector<Used> used_;
-  std::vector<IStreamManager*> live_;
+private:
+    struct Used {
+        std::u16string name;
+        uint32_t flags;
+        bool check;
+    };
+    std::vector<Used> used_;
+    std::vector<IStreamManager*> live_;
 };
 
 // Fault injection through the operating-system layer's hook: the op fails with error
 // from its (skip + 1)-th call on, `times` times (0: always).
 class ScopedFault {
- public:
-  ScopedFault(qos::Op op, uint32_t error, int skip = 0, int times = 0);
-  ~ScopedFault();
-  int Calls() const { return calls_; }
-  int Failures() const { return failures_; }
+public:
+    ScopedFault(qos::Op op, uint32_t error, int skip = 0, int times = 0);
+    ~ScopedFault();
+    int Calls() const { return calls_; }
+    int Failures() const { return failures_; }
 
- private:
-  static uint32_t Hook(qos::Op op, void* context);
-  qos::Op op_;
-  uint32_t error_;
-  int skip_;
-  int times_;
-  int calls_ = 0;
-  int failures_ = 0;
+private:
+    static uint32_t Hook(qos::Op op, void* context);
+    qos::Op op_;
+    uint32_t error_;
+    int skip_;
+    int times_;
+    int calls_ = 0;
+    int failures_ = 0;
 };
 
 // Counts the calls of every operation without failing any.
 class ScopedCallCounter {
- public:
-  ScopedCallCounter();
-  ~ScopedCallCounter();
-  int Calls(qos::Op op) const { return calls_[static_cast<int>(op)]; }
+public:
+    ScopedCallCounter();
+    ~ScopedCallCounter();
+    int Calls(qos::Op op) const { return calls_[static_cast<int>(op)]; }
 
- private:
-  static uint32_t Hook(qos::Op op, void* context);
-  int calls_[16] = {};
+private:
+    static uint32_t Hook(qos::Op op, void* context);
+    int calls_[16] = {};
 };
 
-}  // namespace storage_test
+} // namespace storage_test
 
-#endif  // QUARNEL_STORAGE_TESTS_SUPPORT_H
+#endif // QUARNEL_STORAGE_TESTS_SUPPORT_H

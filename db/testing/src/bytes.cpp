@@ -107,8 +107,7 @@ TempFolder::TempFolder(const char* prefix) {
     const fs::path base = fs::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path p = base / (std::string(prefix) + "-" + std::to_string(random()) + "-" +
-                             std::to_string(stamp % 1000000) + "-" +
-                             std::to_string(counter++));
+                             std::to_string(stamp % 1000000) + "-" + std::to_string(counter++));
         std::error_code ec;
         if (fs::create_directory(p, ec)) {
             path_ = p;

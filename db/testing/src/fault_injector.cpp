@@ -64,13 +64,15 @@ private:
     ~FaultyReadWindow() = default;
     IRandomAccessReadStream* Random() {
         void* p = nullptr;
-        return inner_->QueryInterface(STREAM_RANDOM_READ, &p) ? nullptr
-                                                               : static_cast<IRandomAccessReadStream*>(p);
+        return inner_->QueryInterface(STREAM_RANDOM_READ, &p)
+                   ? nullptr
+                   : static_cast<IRandomAccessReadStream*>(p);
     }
     IDirectAccessReadStream* Direct() {
         void* p = nullptr;
-        return inner_->QueryInterface(STREAM_DIRECT_READ, &p) ? nullptr
-                                                              : static_cast<IDirectAccessReadStream*>(p);
+        return inner_->QueryInterface(STREAM_DIRECT_READ, &p)
+                   ? nullptr
+                   : static_cast<IDirectAccessReadStream*>(p);
     }
 
     IReadStream* inner_;
@@ -173,7 +175,9 @@ DBRESULT FaultingManager::OpenForWrite() {
         return e;
     return inner_->OpenForWrite();
 }
-DBRESULT FaultingManager::SetFlags(uint32_t flags) { return inner_->SetFlags(flags); }
+DBRESULT FaultingManager::SetFlags(uint32_t flags) {
+    return inner_->SetFlags(flags);
+}
 DBRESULT FaultingManager::Close() {
     if (DBRESULT e = injector_->Check(ManagerOp::kClose))
         return e;
@@ -192,8 +196,7 @@ DBRESULT FaultingManager::CreateStream(uint32_t size, uint32_t* address, IWriteS
         return e;
     return Wrap(inner_->CreateStream(size, address, stream), stream);
 }
-DBRESULT FaultingManager::CreateCRCStream(uint32_t size, uint32_t* address,
-                                          IWriteStream** stream) {
+DBRESULT FaultingManager::CreateCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream) {
     if (DBRESULT e = injector_->Check(ManagerOp::kCreateCRCStream, size))
         return e;
     return Wrap(inner_->CreateCRCStream(size, address, stream), stream);
@@ -263,10 +266,10 @@ DBRESULT FaultingManager::Wrap(DBRESULT r, IWriteStream** stream) {
 
 const char* ManagerOpName(ManagerOp op) {
     static const char* const names[] = {
-        "OpenForRead", "OpenForWrite", "Close",       "DeleteFile",  "CreateStream",
-        "CreateCRCStream", "OpenRead", "FreeBlock",   "OpenWrite",   "ReadU16",
-        "ReadU32",     "ReadBytes",    "WriteU16",    "WriteU32",    "WriteBytes",
-        "GetMemoryManager", "window read", "window seek", "window write", "any"};
+        "OpenForRead",      "OpenForWrite", "Close",       "DeleteFile",   "CreateStream",
+        "CreateCRCStream",  "OpenRead",     "FreeBlock",   "OpenWrite",    "ReadU16",
+        "ReadU32",          "ReadBytes",    "WriteU16",    "WriteU32",     "WriteBytes",
+        "GetMemoryManager", "window read",  "window seek", "window write", "any"};
     return names[static_cast<int>(op)];
 }
 
@@ -342,8 +345,8 @@ uint32_t SweepFaults(FaultInjector* injector, const FaultSweep& sweep) {
             EXPECT_TRUE(exists && sweep.complete(after)) << "without a fault the file is complete";
             return runs;
         }
-        SCOPED_TRACE(testing::Message() << "failing " << where
-                                        << (sweep.fromThenOn ? " and every later call" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "failing " << where << (sweep.fromThenOn ? " and every later call" : ""));
         bool unchanged = existed ? exists && after == before : !exists;
         if (!unchanged && existed && exists && sweep.unchanged)
             unchanged = sweep.unchanged(before, after);

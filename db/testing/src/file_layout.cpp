@@ -24,7 +24,9 @@ constexpr uint16_t kWideString = 32;
 constexpr uint16_t kBlob = 256;
 constexpr uint16_t kBinary16 = 512;
 
-std::string At(uint32_t address) { return " at " + std::to_string(address); }
+std::string At(uint32_t address) {
+    return " at " + std::to_string(address);
+}
 
 class Walker {
 public:
@@ -232,7 +234,9 @@ TrailerCheck CheckTrailer(const Bytes& file, bool big) {
     return info;
 }
 
-FileLayout ReadLayout(const Bytes& file) { return Walker(file).Run(); }
+FileLayout ReadLayout(const Bytes& file) {
+    return Walker(file).Run();
+}
 
 std::string CheckBlocksAndFreeList(const Bytes& file) {
     const FileLayout layout = ReadLayout(file);
@@ -245,7 +249,8 @@ std::string CheckBlocksAndFreeList(const Bytes& file) {
     const uint64_t end = layout.trailer.end;
     std::vector<Run> runs;
     for (const Block& b : layout.blocks)
-        runs.push_back({b.address, std::min<uint64_t>((uint64_t(b.address) + b.size + 3) & ~3ull, end),
+        runs.push_back({b.address,
+                        std::min<uint64_t>((uint64_t(b.address) + b.size + 3) & ~3ull, end),
                         b.what});
     for (const FreeBlockEntry& e : layout.trailer.entries)
         runs.push_back({e.offset, uint64_t(e.offset) + e.size, "free entry"});

@@ -9,4 +9,4 @@
 #include "quarnel/storage.h"
 #include "quarnel/value.h"
 
-#endif  // QUARNEL_SCHEMA_H
+#endif // QUARNEL_SCHEMA_H

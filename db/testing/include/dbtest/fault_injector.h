@@ -33,10 +33,10 @@ enum class ManagerOp {
     kWriteU32,
     kWriteBytes,
     kGetMemoryManager,
-    kWindowRead,     // Read, GetByte, GetPointer of a read window
-    kWindowSeek,     // Seek of any window
-    kWindowWrite,    // Write, PutByte, GetPointer, Flush of a write window
-    kAny,            // a plan on every kind of call
+    kWindowRead,  // Read, GetByte, GetPointer of a read window
+    kWindowSeek,  // Seek of any window
+    kWindowWrite, // Write, PutByte, GetPointer, Flush of a write window
+    kAny,         // a plan on every kind of call
 };
 const char* ManagerOpName(ManagerOp op);
 
@@ -52,8 +52,7 @@ public:
 
     // Fails call n (1 for the first) of kind op from now on, counting only that kind (every
     // kind for kAny), with error; once, or that call and every later one. n 0: none.
-    void FailNth(uint32_t n, bool fromThenOn, ManagerOp op = ManagerOp::kAny,
-                 DBRESULT error = 112);
+    void FailNth(uint32_t n, bool fromThenOn, ManagerOp op = ManagerOp::kAny, DBRESULT error = 112);
     // No plan; counts start again.
     void Reset();
     // Asked before each call (after the plan) with the call's kind and its address (0 for
