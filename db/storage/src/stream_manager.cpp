@@ -79,6 +79,10 @@ bool StoreU32(const CStreamManagerImplementation* m, uint32_t address, uint32_t 
 
 } // namespace
 
+CStreamManagerImplementation* OwnStreamManager(IStreamManager* m) {
+    return dynamic_cast<CStreamManagerImplementation*>(m);
+}
+
 void SetStreamManagerSeam(const StreamManagerSeam* seam) {
     g_seam = seam ? *seam : StreamManagerSeam{nullptr, nullptr, nullptr};
 }

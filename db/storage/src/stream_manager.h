@@ -107,6 +107,9 @@ public:
     bool WriteMapped(uint32_t address, const void* buffer, uint32_t n) const {
         return own_ && writeStream_ && own_->WriteInPlace(address, buffer, n);
     }
+    // Whether the file's integers are in the reverse of the machine's order, as ReadU16 and
+    // ReadU32 take them.
+    bool ReadSwapped() const { return (flags_ & STREAM_ORDER_SWAPPED) != 0; }
     // The flags of the library's own file stream, else those its read or write part reports.
     uint32_t ReadFlags() const { return own_ ? own_->Flags() : readStream_->GetFlags(); }
     uint32_t WriteFlags() const { return own_ ? own_->Flags() : writeStream_->GetFlags(); }
@@ -172,5 +175,11 @@ private:
     bool slotBusy_[kWindowSlots] = {};
     bool slotRead_[kWindowSlots] = {};
 };
+
+// The manager behind m when m is one that CreateStreamManager made and handed out as itself
+// (no wrapper, no other implementation), else null. Its inline MappedForRead then gives the
+// bytes that m's reads would copy, where it answers. The test is a type check: callers keep
+// its answer.
+CStreamManagerImplementation* OwnStreamManager(IStreamManager* m);
 
 #endif // QUARNEL_STORAGE_STREAM_MANAGER_H
