@@ -3,6 +3,8 @@
 #include <new>
 #include <string.h>
 
+#include "stream_manager.h"
+
 namespace {
 
 // Reads count words (1 to 32) at address in one ReadBytes and puts them in the file's byte
@@ -37,15 +39,32 @@ DBRESULT WriteWords(StreamHolder* window, uint32_t* words, uint32_t count) {
     return window->Write(words, 4 * count);
 }
 
+// Bytes ahead of a record that are fetched into the cache as it is read (about nine route
+// rows).
+constexpr uint32_t kPrefetchAhead = 896;
+
+void DecodeRecordBlock(const uint32_t* words, RecordBlock* out) {
+    out->next = words[0];
+    out->id = words[1];
+    out->time = words[2];
+    out->valuesBlock = words[3];
+    out->fieldMask = words[4];
+}
+
+// count words (1 to 32) at p in the machine's order, from the file's order.
+void OrderWords(const uint8_t* p, uint32_t count, bool swapped, uint32_t* out) {
+    memcpy(out, p, 4 * count);
+    if (swapped)
+        for (uint32_t k = 0; k < count; ++k)
+            out[k] = SwapBytes32(out[k]);
+}
+
 } // namespace
 
 uint32_t CountBits(uint32_t mask) {
-    uint32_t n = 0;
-    while (mask) {
-        mask &= mask - 1;
-        ++n;
-    }
-    return n;
+    mask -= (mask >> 1) & 0x55555555u;
+    mask = (mask & 0x33333333u) + ((mask >> 2) & 0x33333333u);
+    return (((mask + (mask >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
 }
 
 DBRESULT ReadRecordBlock(IStreamManager* manager, uint32_t address, RecordBlock* out) {
@@ -65,11 +84,7 @@ DBRESULT ReadRecordBlock(IStreamManager* manager, uint32_t address, RecordBlock*
         return DBE_NOT_FOUND;
     if (r)
         return r;
-    out->next = words[0];
-    out->id = words[1];
-    out->time = words[2];
-    out->valuesBlock = words[3];
-    out->fieldMask = words[4];
+    DecodeRecordBlock(words, out);
     return DB_OK;
 }
 
@@ -87,6 +102,70 @@ DBRESULT ReadBlobLength(IStreamManager* manager, uint32_t address, uint32_t* len
         if (r)
             return DBE_END_OF_DATA;
     }
+    *length = n;
+    return DB_OK;
+}
+
+void CRecordDescriptor::UseManager(IStreamManager* manager) {
+    own = OwnStreamManager(manager);
+    ownManager = own ? manager : nullptr;
+}
+
+const uint8_t* CRecordDescriptor::Mapped(IStreamManager* manager, uint32_t address,
+                                         uint32_t n) const {
+    return manager == ownManager && own ? own->MappedForRead(address, n) : nullptr;
+}
+
+DBRESULT CRecordDescriptor::ReadWordsOf(IStreamManager* manager, uint32_t address, uint32_t count,
+                                        uint32_t* out) const {
+    // The bytes ReadWords would copy, in the order its probe would find.
+    if (const uint8_t* p = Mapped(manager, address, 4 * count)) {
+        OrderWords(p, count, own->ReadSwapped(), out);
+        return DB_OK;
+    }
+    return ReadWords(manager, address, count, out);
+}
+
+DBRESULT CRecordDescriptor::ReadWord(IStreamManager* manager, uint32_t address,
+                                     uint32_t* out) const {
+    if (const uint8_t* p = out ? Mapped(manager, address, 4) : nullptr) {
+        OrderWords(p, 1, own->ReadSwapped(), out);
+        return DB_OK;
+    }
+    return manager->ReadU32(address, out);
+}
+
+DBRESULT CRecordDescriptor::ReadBlock(IStreamManager* manager, uint32_t address,
+                                      RecordBlock* out) const {
+    const uint8_t* p = out && address != 0 && address <= UINT32_MAX - kRecordBlockSize
+                           ? Mapped(manager, address, kRecordBlockSize)
+                           : nullptr;
+    if (!p)
+        return ReadRecordBlock(manager, address, out);
+    // Records are mostly read in file order, each with its values close behind it: the
+    // bytes some records ahead are asked for now, to be in the cache when their turn comes.
+    if (own->MappedForRead(address, kPrefetchAhead + 128)) {
+        __builtin_prefetch(p + kPrefetchAhead);
+        __builtin_prefetch(p + kPrefetchAhead + 64);
+    }
+    uint32_t words[5];
+    OrderWords(p, 5, own->ReadSwapped(), words);
+    DecodeRecordBlock(words, out);
+    return DB_OK;
+}
+
+DBRESULT CRecordDescriptor::BlobLength(IStreamManager* manager, uint32_t address,
+                                       uint32_t* length) const {
+    const uint8_t* p = Mapped(manager, address, 4);
+    if (!p)
+        return ReadBlobLength(manager, address, length);
+    uint32_t n = 0;
+    OrderWords(p, 1, own->ReadSwapped(), &n);
+    if (address > UINT32_MAX - 8 || n > UINT32_MAX - 8 - address)
+        return DBE_END_OF_DATA;
+    // The last data byte must be there.
+    if (n != 0 && !Mapped(manager, address + 8 + n - 1, 1))
+        return ReadBlobLength(manager, address, length);
     *length = n;
     return DB_OK;
 }
@@ -136,7 +215,7 @@ DBRESULT CRecordDescriptor::LoadRecord(IStreamManager* manager, uint32_t address
     if (editing)
         return DBE_WRONG_STATE;
     RecordBlock block;
-    DBRESULT r = ReadRecordBlock(manager, address, &block);
+    DBRESULT r = ReadBlock(manager, address, &block);
     if (r)
         return r;
     return AcceptRecord(address, block);
@@ -172,10 +251,11 @@ DBRESULT CRecordDescriptor::LoadValues(IStreamManager* manager) {
     // The entries of the bound fields come first (bits beyond them belong to no field): read
     // straight from the manager and decoded from memory, no window.
     uint32_t entries[32];
-    uint32_t length = 4 * CountBits(fieldMask);
-    uint32_t count = CountBits(fieldMask & AllFieldBits());
+    const uint32_t bound = fieldMask & AllFieldBits();
+    uint32_t count = CountBits(bound);
+    uint32_t length = bound == fieldMask ? 4 * count : 4 * CountBits(fieldMask);
     if (count != 0 && valuesBlock <= UINT32_MAX - length) {
-        DBRESULT r = ReadWords(manager, valuesBlock, count, entries);
+        DBRESULT r = ReadWordsOf(manager, valuesBlock, count, entries);
         if (r)
             return r;
     } else {
@@ -185,12 +265,8 @@ DBRESULT CRecordDescriptor::LoadValues(IStreamManager* manager) {
         if (r)
             return r;
     }
-    for (uint32_t i = 0, k = 0; i < fieldCount; ++i) {
-        if (!(fieldMask & (1u << i)))
-            continue;
-        storedValues[i] = entries[k];
-        ++k;
-    }
+    for (uint32_t bits = bound, k = 0; bits; bits &= bits - 1, ++k)
+        storedValues[__builtin_ctz(bits)] = entries[k];
     valuesLoaded = 1;
     return DB_OK;
 }
@@ -208,7 +284,21 @@ DBRESULT CRecordDescriptor::GetValue(IStreamManager* manager, uint16_t field, CV
         return r;
     if (!(fieldMask & (1u << field)))
         return f->GetDefault(out);
-    return out->Load(manager, storedValues[field], f->GetType());
+    const uint32_t stored = storedValues[field];
+    if (f->GetType() == VALUE_WSTRING && (stored & 1) == 0) {
+        // A text in the machine's order that starts with a character: the copy Load would
+        // make, taken from the mapping.
+        const uint8_t* p = Mapped(manager, stored, 2);
+        uint16_t n = 0;
+        if (p && !own->ReadSwapped())
+            memcpy(&n, p, 2);
+        const uint8_t* text = n != 0 && SwapBytes16(n) != n && n != VALUE_TEXT_OWN_LENGTH
+                                  ? Mapped(manager, stored + 2, 2u * n)
+                                  : nullptr;
+        if (text && (text[0] | text[1]) != 0)
+            return out->SetWideString(reinterpret_cast<const char16_t*>(text), n);
+    }
+    return out->Load(manager, stored, f->GetType());
 }
 
 // The CRC block of a stored BLOB field; DBE_NOT_FOUND when the record stores none.
@@ -240,7 +330,7 @@ DBRESULT CRecordDescriptor::GetFieldSize(IStreamManager* manager, uint16_t field
         r = StoredBlob(manager, field, &address);
         if (r)
             return r;
-        return ReadBlobLength(manager, address, out);
+        return BlobLength(manager, address, out);
     }
     case VALUE_STRING:
     case VALUE_WSTRING: {
@@ -290,7 +380,7 @@ DBRESULT CRecordDescriptor::OpenBlobRead(IStreamManager* manager, uint16_t field
     if (r)
         return r;
     uint32_t length = 0;
-    r = ReadBlobLength(manager, address, &length);
+    r = BlobLength(manager, address, &length);
     if (r)
         return r;
     return manager->OpenRead(address + 8, length, out);

@@ -14,6 +14,8 @@
 #include "schema_internal.h"
 #include "quarnel/descriptors.h"
 
+class CStreamManagerImplementation;
+
 // Bytes of a record block.
 constexpr uint32_t kRecordBlockSize = 20;
 
@@ -51,6 +53,12 @@ public:
     // Keeps the table's field list and makes room for one stored entry per field. The field
     // bits must be 1 << index (DBE_WRONG_STATE for a damaged list).
     DBRESULT Bind(const ItemPointerArray* fieldList);
+    // The manager the record's reads go to. Where it is the library's own, reads its mapping
+    // holds are taken from there, with the results the manager's calls would give.
+    void UseManager(IStreamManager* manager);
+    // ReadRecordBlock, and the manager's ReadU32, through the mapping where it can.
+    DBRESULT ReadBlock(IStreamManager* manager, uint32_t address, RecordBlock* out) const;
+    DBRESULT ReadWord(IStreamManager* manager, uint32_t address, uint32_t* out) const;
     // Loads the record block at address; refused while editing. Nothing changes unless the
     // whole block was read.
     DBRESULT LoadRecord(IStreamManager* manager, uint32_t address);
@@ -90,6 +98,13 @@ public:
     bool ValuesLoaded() const { return valuesLoaded != 0; }
 
 private:
+    // The bytes [address, address + n) in the own manager's mapping, or null where the call
+    // must go to the manager.
+    const uint8_t* Mapped(IStreamManager* manager, uint32_t address, uint32_t n) const;
+    // Reads count words, as ReadWords does, through the mapping where it can.
+    DBRESULT ReadWordsOf(IStreamManager* manager, uint32_t address, uint32_t count,
+                         uint32_t* out) const;
+    DBRESULT BlobLength(IStreamManager* manager, uint32_t address, uint32_t* length) const;
     DBRESULT EnsureNewValues();
     DBRESULT EnsureValues(IStreamManager* manager);
     DBRESULT StoredBlob(IStreamManager* manager, uint16_t field, uint32_t* address);
@@ -99,6 +114,8 @@ private:
     uint32_t AllFieldBits() const;
 
     const ItemPointerArray* fieldList = nullptr;
+    IStreamManager* ownManager = nullptr;
+    const CStreamManagerImplementation* own = nullptr;
     uint32_t nextRecord = 0;
     uint32_t recordId = 0;
     uint32_t valuesBlock = 0;

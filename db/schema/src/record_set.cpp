@@ -46,6 +46,7 @@ DBRESULT CRecordSetImplementation::Open() {
     DBRESULT r = streamManager->OpenForRead();
     if (r)
         return r;
+    record.UseManager(streamManager);
     return record.Bind(table->GetFields());
 }
 
@@ -105,13 +106,13 @@ DBRESULT CRecordSetImplementation::MoveNext() {
     // The next word is read again: another record set may have appended after this record
     // or deleted the one that followed it since it was loaded.
     uint32_t next = 0;
-    DBRESULT r = streamManager->ReadU32(current, &next);
+    DBRESULT r = record.ReadWord(streamManager, current, &next);
     if (r)
         return r;
     if (next == 0)
         return DBE_END_OF_DATA;
     RecordBlock block;
-    r = ReadRecordBlock(streamManager, next, &block);
+    r = record.ReadBlock(streamManager, next, &block);
     if (r)
         return r;
     // Ids increase along the list; anything else is a damaged list (a cycle among others).

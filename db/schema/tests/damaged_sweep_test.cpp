@@ -13,6 +13,7 @@
 
 #include "damaged_walk.h"
 #include "dbtest/bytes.h"
+#include "dbtest/fault_injector.h"
 #include "records_support.h"
 
 namespace records_test {
@@ -167,6 +168,67 @@ TEST_F(DamagedSweepTest, EveryDamageGivesResultCodes) {
            "largest file: %llu bytes\n",
            variants, stats.opened, stats.records, stats.blobBytes,
            static_cast<unsigned long long>(largest));
+}
+
+// The library reads its own manager's mapping directly where it can, and goes through the
+// manager's calls otherwise (a wrapper, bytes the mapping does not hold). Both must give the
+// same answers: every damaged file is read once as it is and once behind a manager that
+// only forwards, and the two walks must read the same results and values.
+TEST_F(DamagedSweepTest, DirectReadsAnswerAsTheManagerCalls) {
+    MakeRoute(u"route-le", false);
+    MakeRoute(u"route-be", true);
+    MakeRich(u"rich-le", false);
+    MakeRich(u"rich-be", true);
+    ASSERT_FALSE(HasFailure());
+    size_t stride = 1;
+    if (const char* s = getenv("PQ_DAMAGE_STRIDE"))
+        stride = static_cast<size_t>(atoi(s) > 0 ? atoi(s) : 1);
+    const std::u16string damaged = NameOf(u"damaged");
+    uint32_t variants = 0, differ = 0, opened = 0;
+    const auto compare = [&](const Bytes& file) {
+        Write(u"damaged", file);
+        DamagedWalkStats direct, forwarded;
+        WalkDamagedDataBase(storage_, damaged.c_str(), false, nullptr, &direct);
+        {
+            dbtest::FaultInjector forwarder; // no plan: every call goes through
+            WalkDamagedDataBase(storage_, damaged.c_str(), false, nullptr, &forwarded);
+            if (direct.opened && forwarder.Count(dbtest::ManagerOp::kOpenForRead) == 0)
+                ADD_FAILURE() << "the walk did not go through the forwarder";
+        }
+        ++variants;
+        opened += direct.opened;
+        if ((direct.digest != forwarded.digest || direct.records != forwarded.records ||
+             direct.opened != forwarded.opened) &&
+            differ++ < 5)
+            ADD_FAILURE() << "variant " << variants << ": the walks read different answers ("
+                          << direct.records << " and " << forwarded.records << " records)";
+    };
+    const std::u16string seeds[] = {u"route-le", u"route-be", u"rich-le", u"rich-be"};
+    for (size_t s = 0; s < 4; ++s) {
+        SCOPED_TRACE(testing::Message() << "seed " << static_cast<int>(s));
+        const Bytes good = Read(seeds[s]);
+        const uint32_t size = static_cast<uint32_t>(good.size());
+        compare(good);
+        for (size_t o = 0; o < size; o += stride) {
+            Bytes file = good;
+            file[o] ^= 0xFF;
+            compare(file);
+        }
+        for (uint32_t o = 0; o + 4 <= size; o += 4 * static_cast<uint32_t>(stride)) {
+            for (uint32_t value : {0xFFFFFFFFu, size - 4, size / 2}) {
+                for (bool big : {false, true}) {
+                    Bytes file = good;
+                    Put32(&file, o, value, big);
+                    compare(file);
+                }
+            }
+        }
+        for (uint32_t length = 0; length < size; length += 4 * static_cast<uint32_t>(stride))
+            compare(Bytes(good.begin(), good.begin() + length));
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(opened, variants / 2);
+    printf("damaged files read both ways: %u, opened: %u\n", variants, opened);
 }
 
 } // namespace

@@ -23,59 +23,70 @@ void ReadAll(IReadStream* stream, DamagedWalkStats* stats) {
         if (left == 0)
             break;
         uint32_t n = left < sizeof(chunk) ? left : static_cast<uint32_t>(sizeof(chunk));
-        if (stream->Read(chunk, n))
+        DBRESULT r = stream->Read(chunk, n);
+        stats->Fold(r);
+        if (r)
             break;
         crc = UpdateCRC32(chunk, n, crc);
         stats->blobBytes += n;
     }
-    stream->GetByte();
-    (void)crc;
+    stats->Fold(static_cast<uint32_t>(stream->GetByte()));
+    stats->Fold(crc);
 }
 
-void UseValue(const CValue& v) {
-    volatile uint32_t sink = 0;
+void UseValue(const CValue& v, DamagedWalkStats* stats) {
+    uint32_t sink = v.GetType() | static_cast<uint32_t>(v.GetFlags()) << 16;
     switch (v.GetType()) {
     case VALUE_INT32:
-        sink = static_cast<uint32_t>(v.GetInt32());
+        sink = sink * 31 + static_cast<uint32_t>(v.GetInt32());
         break;
     case VALUE_STRING:
         for (const char* p = v.GetString(); p && *p; ++p)
-            sink += static_cast<uint8_t>(*p);
+            sink = sink * 31 + static_cast<uint8_t>(*p);
         break;
     case VALUE_WSTRING:
         for (const char16_t* p = v.GetWideString(); p && *p; ++p)
-            sink += *p;
+            sink = sink * 31 + *p;
         break;
     case VALUE_BINARY16:
         for (int i = 0; i < 16; ++i)
-            sink += v.GetBinary16()[i];
+            sink = sink * 31 + v.GetBinary16()[i];
         break;
     case VALUE_BLOB:
-        sink = v.GetBlobAddress();
+        sink = sink * 31 + v.GetBlobAddress();
         break;
     default:
         break;
     }
-    (void)sink;
+    stats->Fold(sink);
 }
 
 void UseRecord(IRecordSet* set, DamagedWalkStats* stats) {
     uint32_t id = 0, time = 0;
-    set->GetRecordId(&id);
-    set->GetRecordTime(&time);
+    stats->Fold(set->GetRecordId(&id));
+    stats->Fold(set->GetRecordTime(&time));
     int32_t position = 0;
-    set->GetPosition(&position);
+    stats->Fold(set->GetPosition(&position));
+    stats->Fold(id);
+    stats->Fold(static_cast<uint32_t>(position));
     uint32_t fields = set->GetFieldCount();
     for (uint32_t f = 0; f < fields && f < 40; ++f) {
         uint16_t field = static_cast<uint16_t>(f);
         CValue v;
-        if (set->GetValueByIndex(field, &v) == DB_OK)
-            UseValue(v);
+        DBRESULT r = set->GetValueByIndex(field, &v);
+        stats->Fold(r);
+        if (r == DB_OK)
+            UseValue(v, stats);
         uint32_t size = 0, crc = 0;
-        set->GetFieldSize(field, &size);
-        set->GetBlobCRC(field, &crc);
+        stats->Fold(set->GetFieldSize(field, &size));
+        stats->Fold(set->GetBlobCRC(field, &crc));
+        stats->Fold(size);
+        stats->Fold(crc);
         IReadStream* stream = nullptr;
-        if (set->OpenBlobReadByIndex(field, &stream) == DB_OK && stream) {
+        r = set->OpenBlobReadByIndex(field, &stream);
+        stats->Fold(r);
+        if (r == DB_OK && stream) {
+            stats->Fold(stream->GetRemaining());
             ReadAll(stream, stats);
             stream->Release();
         }
@@ -96,32 +107,41 @@ void WalkTable(IRecordSet* set, DamagedWalkStats* stats, uint32_t* ids, uint32_t
     }
     uint32_t count = 0;
     set->GetRecordCount(&count);
+    stats->Fold(count);
     uint32_t walked = 0;
-    for (DBRESULT r = set->MoveFirst(); r == DB_OK && walked < kMaxRecords; r = set->MoveNext()) {
+    DBRESULT r = set->MoveFirst();
+    for (; r == DB_OK && walked < kMaxRecords; r = set->MoveNext()) {
         UseRecord(set, stats);
         uint32_t id = 0;
         if (set->GetRecordId(&id) == DB_OK && *idCount < kMaxProbes)
             ids[(*idCount)++] = id;
         ++walked;
     }
+    stats->Fold(r);
     for (uint32_t k = 0; k < kMaxProbes && k <= count; ++k) {
-        if (set->Move(static_cast<int32_t>(k), STREAM_SEEK_ABSOLUTE) == DB_OK)
+        r = set->Move(static_cast<int32_t>(k), STREAM_SEEK_ABSOLUTE);
+        stats->Fold(r);
+        if (r == DB_OK)
             UseRecord(set, stats);
     }
     const int32_t far[] = {INT32_MAX, INT32_MIN, -1, static_cast<int32_t>(count), 1};
     for (int32_t n : far)
         for (uint32_t origin = 0; origin < 5; ++origin)
-            set->Move(n, origin);
-    if (set->MoveLast() == DB_OK)
+            stats->Fold(set->Move(n, origin));
+    r = set->MoveLast();
+    stats->Fold(r);
+    if (r == DB_OK)
         UseRecord(set, stats);
-    set->MoveNext();
+    stats->Fold(set->MoveNext());
     for (uint32_t k = 0; k < *idCount; ++k) {
-        if (set->MoveToId(ids[k]) == DB_OK)
+        r = set->MoveToId(ids[k]);
+        stats->Fold(r);
+        if (r == DB_OK)
             UseRecord(set, stats);
-        set->MoveToId(ids[k] + 1);
+        stats->Fold(set->MoveToId(ids[k] + 1));
     }
-    set->MoveToId(0xFFFFFFFFu);
-    set->MoveToId(count);
+    stats->Fold(set->MoveToId(0xFFFFFFFFu));
+    stats->Fold(set->MoveToId(count));
 }
 
 void Change(IRecordSet* set, const Hook& afterChange) {
@@ -208,7 +228,7 @@ void Walk(IDataBase* db, bool change, DamagedWalkStats* stats, const Hook& after
             const char16_t* attributeName = attributes->GetName(static_cast<uint32_t>(i));
             CValue v;
             if (attributes->GetValueByIndex(static_cast<uint32_t>(i), &v) == DB_OK)
-                UseValue(v);
+                UseValue(v, stats);
             if (attributeName) {
                 CValue byName;
                 attributes->GetValue(attributeName, &byName);

@@ -16,6 +16,10 @@ struct DamagedWalkStats {
     uint32_t opened = 0;  // files that opened, copies included
     uint32_t records = 0; // records reached
     uint32_t blobBytes = 0;
+    // Every result and every value the walk read, folded together: two walks of one file
+    // that got the same answers have the same digest.
+    uint64_t digest = 0xcbf29ce484222325ull;
+    void Fold(uint64_t v) { digest = (digest ^ v) * 0x100000001b3ull; }
 };
 
 // Walks the file name of storage. With change set, also adds, edits and deletes records,
