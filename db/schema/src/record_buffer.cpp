@@ -285,6 +285,10 @@ DBRESULT CRecordDescriptor::GetValue(IStreamManager* manager, uint16_t field, CV
     if (!(fieldMask & (1u << field)))
         return f->GetDefault(out);
     const uint32_t stored = storedValues[field];
+    if (f->GetType() == VALUE_INT32) {
+        out->SetInt32(static_cast<int32_t>(stored)); // what Load makes of it
+        return DB_OK;
+    }
     if (f->GetType() == VALUE_WSTRING && (stored & 1) == 0) {
         // A text in the machine's order that starts with a character: the copy Load would
         // make, taken from the mapping.
@@ -383,6 +387,8 @@ DBRESULT CRecordDescriptor::OpenBlobRead(IStreamManager* manager, uint16_t field
     r = BlobLength(manager, address, &length);
     if (r)
         return r;
+    if (manager == ownManager && own)
+        return own->OpenRead(address + 8, length, out); // the same call, without the vtable
     return manager->OpenRead(address + 8, length, out);
 }
 

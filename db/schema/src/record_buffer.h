@@ -115,7 +115,7 @@ private:
 
     const ItemPointerArray* fieldList = nullptr;
     IStreamManager* ownManager = nullptr;
-    const CStreamManagerImplementation* own = nullptr;
+    CStreamManagerImplementation* own = nullptr;
     uint32_t nextRecord = 0;
     uint32_t recordId = 0;
     uint32_t valuesBlock = 0;
