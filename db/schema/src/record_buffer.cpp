@@ -59,6 +59,34 @@ void OrderWords(const uint8_t* p, uint32_t count, bool swapped, uint32_t* out) {
             out[k] = SwapBytes32(out[k]);
 }
 
+// The block of a text value (STRING or WSTRING) of the given StoredBlockSize, as CValue::Store
+// writes it (u16 length, then the bytes or the units), made straight in the mapping of the
+// library's own manager; false (nothing done) where that cannot take it.
+bool StoreTextMapped(CStreamManagerImplementation* own, const CValue* value, uint32_t size,
+                     uint32_t* stored) {
+    uint8_t bytes[256];
+    const uint16_t type = value->GetType();
+    if ((type != VALUE_STRING && type != VALUE_WSTRING) || size < 2 || size > sizeof(bytes) ||
+        !own->MappedForWrite(0, 0))
+        return false;
+    const bool swapped = (own->WriteFlags() & STREAM_ORDER_SWAPPED) != 0;
+    const uint16_t n = static_cast<uint16_t>(type == VALUE_STRING ? size - 2 : (size - 2) / 2);
+    const uint16_t length = swapped ? SwapBytes16(n) : n;
+    memcpy(bytes, &length, 2);
+    if (type == VALUE_STRING) {
+        if (n)
+            memcpy(bytes + 2, value->GetString(), n);
+    } else {
+        const char16_t* text = value->GetWideString();
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint16_t unit = static_cast<uint16_t>(text[i]);
+            const uint16_t ordered = swapped ? SwapBytes16(unit) : unit;
+            memcpy(bytes + 2 + 2 * i, &ordered, 2);
+        }
+    }
+    return own->WriteNewBlock(size, bytes, size, stored);
+}
+
 } // namespace
 
 uint32_t CountBits(uint32_t mask) {
@@ -459,7 +487,10 @@ DBRESULT CRecordDescriptor::SetValue(IStreamManager* manager, uint16_t field, co
             clearedMask |= bit;
     } else {
         const uint32_t size = value->StoredBlockSize();
-        DBRESULT r = value->Store(manager, &entry);
+        CStreamManagerImplementation* direct = OwnFor(manager);
+        DBRESULT r = direct && StoreTextMapped(direct, value, size, &entry)
+                         ? DB_OK
+                         : value->Store(manager, &entry);
         if (r) {
             // A value block that was made but not filled goes back to the heap.
             if (entry != 0 && size != 0)
@@ -574,33 +605,52 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
             manager->FreeBlock(values, 4 * CountBits(pendingMask));
         return r;
     };
+    CStreamManagerImplementation* direct = OwnFor(manager);
+    // Words put in the file's order and made into a block of size bytes straight in the
+    // mapping; false with the words as they were where it cannot take them.
+    auto writeMapped = [&](uint32_t size, uint32_t* words, uint32_t count, uint32_t* block) {
+        if (!direct || !direct->MappedForWrite(0, 0))
+            return false;
+        const bool swapped = (direct->WriteFlags() & STREAM_ORDER_SWAPPED) != 0;
+        if (swapped)
+            for (uint32_t k = 0; k < count; ++k)
+                words[k] = SwapBytes32(words[k]);
+        if (direct->WriteNewBlock(size, words, 4 * count, block))
+            return true;
+        if (swapped)
+            for (uint32_t k = 0; k < count; ++k)
+                words[k] = SwapBytes32(words[k]);
+        return false;
+    };
     if (pendingMask) {
-        StreamHolder window;
-        DBRESULT r =
-            manager->CreateStream(4 * CountBits(pendingMask), &values, window.WriteTarget());
-        if (r) {
-            values = 0;
-            return r;
-        }
         // The entries put together in memory, then written in one call.
         uint32_t entries[32];
         uint32_t count = 0;
         for (uint32_t i = 0; i < fieldCount; ++i)
             if (pendingMask & (1u << i))
                 entries[count++] = newValues[i];
-        r = WriteWords(&window, entries, count);
-        if (r)
-            return giveBack(r);
+        if (!writeMapped(4 * CountBits(pendingMask), entries, count, &values)) {
+            StreamHolder window;
+            DBRESULT r =
+                manager->CreateStream(4 * CountBits(pendingMask), &values, window.WriteTarget());
+            if (r) {
+                values = 0;
+                return r;
+            }
+            r = WriteWords(&window, entries, count);
+            if (r)
+                return giveBack(r);
+        }
     }
     uint32_t now = CurrentTime();
-    {
+    uint32_t words[5] = {0, recordId, now, values, pendingMask};
+    if (!writeMapped(kRecordBlockSize, words, 5, &record)) {
         StreamHolder window;
         DBRESULT r = manager->CreateStream(kRecordBlockSize, &record, window.WriteTarget());
         if (r) {
             record = 0;
             return giveBack(r);
         }
-        uint32_t words[5] = {0, recordId, now, values, pendingMask};
         r = WriteWords(&window, words, 5);
         if (r)
             return giveBack(r);

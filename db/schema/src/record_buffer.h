@@ -113,6 +113,12 @@ private:
     void EndEditAsStored(uint32_t values, uint32_t mask, uint32_t time);
     uint32_t AllFieldBits() const;
 
+    // The own manager where manager is the one UseManager took, else null: blocks made
+    // through it are written straight into its mapping where it can take them.
+    CStreamManagerImplementation* OwnFor(IStreamManager* manager) const {
+        return manager == ownManager ? own : nullptr;
+    }
+
     const ItemPointerArray* fieldList = nullptr;
     IStreamManager* ownManager = nullptr;
     CStreamManagerImplementation* own = nullptr;
