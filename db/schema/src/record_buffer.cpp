@@ -1,7 +1,9 @@
 #include "record_buffer.h"
 
-#include <new>
+#include <stdlib.h>
 #include <string.h>
+
+#include <new>
 
 #include "stream_manager.h"
 
@@ -76,6 +78,9 @@ bool StoreTextMapped(CStreamManagerImplementation* own, const CValue* value, uin
     if (type == VALUE_STRING) {
         if (n)
             memcpy(bytes + 2, value->GetString(), n);
+    } else if (!swapped) {
+        if (n)
+            memcpy(bytes + 2, value->GetWideString(), 2u * n);
     } else {
         const char16_t* text = value->GetWideString();
         for (uint32_t i = 0; i < n; ++i) {
@@ -201,6 +206,7 @@ DBRESULT CRecordDescriptor::BlobLength(IStreamManager* manager, uint32_t address
 CRecordDescriptor::~CRecordDescriptor() {
     delete[] storedValues;
     delete[] newValues;
+    FreeStreamMemory();
 }
 
 CFieldDescriptor* CRecordDescriptor::GetField(uint16_t field) const {
@@ -529,6 +535,15 @@ public:
         *out = r ? nullptr : static_cast<IWriteStream*>(this);
         return r;
     }
+    // The stream lives in memory lent by a slot of its record, given back at release.
+    void Pool(CRecordDescriptor* lender, int slot, void* memory) {
+        lender_ = lender;
+        slot_ = slot;
+        memory_ = memory;
+    }
+    // The record is going away: Release then frees the memory itself.
+    void Orphan() { lender_ = nullptr; }
+
     DBRESULT Release() override {
         DBRESULT r = window_->Release();
         uint32_t length = 0;
@@ -540,7 +555,18 @@ public:
         }
         if (openStreams_ && *openStreams_)
             --*openStreams_;
-        delete this;
+        if (slot_ < 0) {
+            delete this;
+            return r;
+        }
+        CRecordDescriptor* lender = lender_;
+        const int slot = slot_;
+        void* memory = memory_;
+        this->~CBlobWriteStream();
+        if (lender)
+            lender->ReturnStreamMemory(slot);
+        else
+            free(memory);
         return r;
     }
     uint32_t GetFlags() override { return window_->GetFlags(); }
@@ -556,9 +582,39 @@ private:
     uint32_t address_;
     uint32_t reserved_; // the block's size for a fixed size, 0 open-ended
     uint32_t* openStreams_;
+    CRecordDescriptor* lender_ = nullptr;
+    int slot_ = -1;
+    void* memory_ = nullptr;
 };
 
 } // namespace
+
+void* CRecordDescriptor::LendStreamMemory(size_t bytes, int* slot) {
+    *slot = -1;
+    for (int i = 0; i < kStreamSlots; ++i) {
+        if (streamUser[i])
+            continue;
+        if (!streamMemory[i])
+            streamMemory[i] = malloc(bytes);
+        if (!streamMemory[i])
+            return nullptr;
+        *slot = i;
+        return streamMemory[i];
+    }
+    return nullptr;
+}
+
+void CRecordDescriptor::FreeStreamMemory() {
+    // Streams still out free their memory themselves when released.
+    for (int i = 0; i < kStreamSlots; ++i) {
+        if (streamUser[i])
+            static_cast<CBlobWriteStream*>(streamUser[i])->Orphan();
+        else
+            free(streamMemory[i]);
+        streamMemory[i] = nullptr;
+        streamUser[i] = nullptr;
+    }
+}
 
 DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t field, uint32_t size,
                                             IWriteStream** out, uint32_t* openStreams) {
@@ -574,8 +630,16 @@ DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t fi
         return r;
     // CreateCRCStream accepted the size: 8 + size rounded up to 4 fits 32 bits.
     const uint32_t reserved = size ? ((size + 3) & ~3u) + 8 : 0;
-    IWriteStream* stream =
-        new (std::nothrow) CBlobWriteStream(window, manager, address, reserved, openStreams);
+    int slot;
+    void* memory = LendStreamMemory(sizeof(CBlobWriteStream), &slot);
+    CBlobWriteStream* stream =
+        memory ? new (memory) CBlobWriteStream(window, manager, address, reserved, openStreams)
+               : new (std::nothrow)
+                     CBlobWriteStream(window, manager, address, reserved, openStreams);
+    if (memory) {
+        stream->Pool(this, slot, memory);
+        streamUser[slot] = stream;
+    }
     if (!stream) {
         window->Release();
         manager->FreeBlock(address, reserved ? reserved : 8);
