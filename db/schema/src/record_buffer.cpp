@@ -625,6 +625,18 @@ DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t fi
         return DBE_INVALID_ARGUMENT;
     uint32_t address = 0;
     IWriteStream* window = nullptr;
+    if (CStreamManagerImplementation* direct = OwnFor(manager); direct && size == 0) {
+        // An open-ended BLOB keeps all it is given: the own manager's CRC window, counting
+        // itself, does all that the stream below would.
+        DBRESULT r = direct->CreateCountedCRCStream(0, &address, &window, openStreams);
+        if (r)
+            return r;
+        DropPending(manager, field);
+        newValues[field] = address;
+        pendingMask |= 1u << field;
+        *out = window;
+        return DB_OK;
+    }
     DBRESULT r = manager->CreateCRCStream(size, &address, &window);
     if (r)
         return r;

@@ -455,6 +455,15 @@ DBRESULT CStreamManagerImplementation::CreateCRCStream(uint32_t size, uint32_t* 
     return AllocateBlock(size, true, address, stream);
 }
 
+DBRESULT CStreamManagerImplementation::CreateCountedCRCStream(uint32_t size, uint32_t* address,
+                                                              IWriteStream** stream,
+                                                              uint32_t* counter) {
+    DBRESULT r = CreateCRCStream(size, address, stream);
+    if (!r)
+        static_cast<CCRCWriteStreamOnStreamManager*>(*stream)->CountIn(counter);
+    return r;
+}
+
 DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, uint32_t* address,
                                                      IWriteStream** stream) {
     uint32_t requested;

@@ -129,6 +129,9 @@ public:
     // and the block's address, with the effects of those calls. False, and nothing done,
     // otherwise.
     bool WriteNewBlock(uint32_t size, const void* bytes, uint32_t n, uint32_t* address);
+    // CreateCRCStream, the window counting itself in *counter (when not null) until released.
+    DBRESULT CreateCountedCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream,
+                                    uint32_t* counter);
     // Whether the file's integers are in the reverse of the machine's order, as ReadU16 and
     // ReadU32 take them.
     bool ReadSwapped() const { return (flags_ & STREAM_ORDER_SWAPPED) != 0; }

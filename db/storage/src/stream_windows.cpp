@@ -379,7 +379,10 @@ DBRESULT CCRCWriteStreamOnStreamManager::Release() {
                 r = manager->WriteU32(address_ + 4, header[1]); // Init checked address + 4
         }
     }
+    uint32_t* counter = counter_;
     Dispose();
+    if (counter && *counter)
+        --*counter;
     return r;
 }
 
