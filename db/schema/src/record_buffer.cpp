@@ -493,7 +493,8 @@ DBRESULT CRecordDescriptor::SetValue(IStreamManager* manager, uint16_t field, co
             clearedMask |= bit;
     } else {
         const uint32_t size = value->StoredBlockSize();
-        CStreamManagerImplementation* direct = OwnFor(manager);
+        CStreamManagerImplementation* direct =
+            type == VALUE_STRING || type == VALUE_WSTRING ? OwnFor(manager) : nullptr;
         DBRESULT r = direct && StoreTextMapped(direct, value, size, &entry)
                          ? DB_OK
                          : value->Store(manager, &entry);

@@ -481,8 +481,10 @@ bool CRecordSetImplementation::LinkNewRecordMapped(uint32_t address) {
 }
 
 DBRESULT CRecordSetImplementation::CheckBlock(uint32_t address, uint32_t size) const {
-    // The read window's length to the end of data is where the mapping's readable part ends.
-    if (own && address >= kFirstBlockAddress && size != 0 && own->MappedForRead(address, size))
+    // The read window's length to the end of data is where the mapping's readable part ends
+    // (and the window, in memory at hand, could not have failed).
+    if (own && address >= kFirstBlockAddress && size != 0 && own->MappedForRead(address, size) &&
+        own->WindowMemoryAtHand())
         return DB_OK;
     return CheckStoredBlock(streamManager, address, size);
 }
