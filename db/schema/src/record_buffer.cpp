@@ -1,7 +1,9 @@
 #include "record_buffer.h"
 
-#include <new>
+#include <stdlib.h>
 #include <string.h>
+
+#include <new>
 
 #include "stream_manager.h"
 
@@ -57,6 +59,37 @@ void OrderWords(const uint8_t* p, uint32_t count, bool swapped, uint32_t* out) {
     if (swapped)
         for (uint32_t k = 0; k < count; ++k)
             out[k] = SwapBytes32(out[k]);
+}
+
+// The block of a text value (STRING or WSTRING) of the given StoredBlockSize, as CValue::Store
+// writes it (u16 length, then the bytes or the units), made straight in the mapping of the
+// library's own manager; false (nothing done) where that cannot take it.
+bool StoreTextMapped(CStreamManagerImplementation* own, const CValue* value, uint32_t size,
+                     uint32_t* stored) {
+    uint8_t bytes[256];
+    const uint16_t type = value->GetType();
+    if ((type != VALUE_STRING && type != VALUE_WSTRING) || size < 2 || size > sizeof(bytes) ||
+        !own->MappedForWrite(0, 0))
+        return false;
+    const bool swapped = (own->WriteFlags() & STREAM_ORDER_SWAPPED) != 0;
+    const uint16_t n = static_cast<uint16_t>(type == VALUE_STRING ? size - 2 : (size - 2) / 2);
+    const uint16_t length = swapped ? SwapBytes16(n) : n;
+    memcpy(bytes, &length, 2);
+    if (type == VALUE_STRING) {
+        if (n)
+            memcpy(bytes + 2, value->GetString(), n);
+    } else if (!swapped) {
+        if (n)
+            memcpy(bytes + 2, value->GetWideString(), 2u * n);
+    } else {
+        const char16_t* text = value->GetWideString();
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint16_t unit = static_cast<uint16_t>(text[i]);
+            const uint16_t ordered = swapped ? SwapBytes16(unit) : unit;
+            memcpy(bytes + 2 + 2 * i, &ordered, 2);
+        }
+    }
+    return own->WriteNewBlock(size, bytes, size, stored);
 }
 
 } // namespace
@@ -173,6 +206,7 @@ DBRESULT CRecordDescriptor::BlobLength(IStreamManager* manager, uint32_t address
 CRecordDescriptor::~CRecordDescriptor() {
     delete[] storedValues;
     delete[] newValues;
+    FreeStreamMemory();
 }
 
 CFieldDescriptor* CRecordDescriptor::GetField(uint16_t field) const {
@@ -459,7 +493,11 @@ DBRESULT CRecordDescriptor::SetValue(IStreamManager* manager, uint16_t field, co
             clearedMask |= bit;
     } else {
         const uint32_t size = value->StoredBlockSize();
-        DBRESULT r = value->Store(manager, &entry);
+        CStreamManagerImplementation* direct =
+            type == VALUE_STRING || type == VALUE_WSTRING ? OwnFor(manager) : nullptr;
+        DBRESULT r = direct && StoreTextMapped(direct, value, size, &entry)
+                         ? DB_OK
+                         : value->Store(manager, &entry);
         if (r) {
             // A value block that was made but not filled goes back to the heap.
             if (entry != 0 && size != 0)
@@ -498,6 +536,15 @@ public:
         *out = r ? nullptr : static_cast<IWriteStream*>(this);
         return r;
     }
+    // The stream lives in memory lent by a slot of its record, given back at release.
+    void Pool(CRecordDescriptor* lender, int slot, void* memory) {
+        lender_ = lender;
+        slot_ = slot;
+        memory_ = memory;
+    }
+    // The record is going away: Release then frees the memory itself.
+    void Orphan() { lender_ = nullptr; }
+
     DBRESULT Release() override {
         DBRESULT r = window_->Release();
         uint32_t length = 0;
@@ -509,7 +556,18 @@ public:
         }
         if (openStreams_ && *openStreams_)
             --*openStreams_;
-        delete this;
+        if (slot_ < 0) {
+            delete this;
+            return r;
+        }
+        CRecordDescriptor* lender = lender_;
+        const int slot = slot_;
+        void* memory = memory_;
+        this->~CBlobWriteStream();
+        if (lender)
+            lender->ReturnStreamMemory(slot);
+        else
+            free(memory);
         return r;
     }
     uint32_t GetFlags() override { return window_->GetFlags(); }
@@ -525,9 +583,39 @@ private:
     uint32_t address_;
     uint32_t reserved_; // the block's size for a fixed size, 0 open-ended
     uint32_t* openStreams_;
+    CRecordDescriptor* lender_ = nullptr;
+    int slot_ = -1;
+    void* memory_ = nullptr;
 };
 
 } // namespace
+
+void* CRecordDescriptor::LendStreamMemory(size_t bytes, int* slot) {
+    *slot = -1;
+    for (int i = 0; i < kStreamSlots; ++i) {
+        if (streamUser[i])
+            continue;
+        if (!streamMemory[i])
+            streamMemory[i] = malloc(bytes);
+        if (!streamMemory[i])
+            return nullptr;
+        *slot = i;
+        return streamMemory[i];
+    }
+    return nullptr;
+}
+
+void CRecordDescriptor::FreeStreamMemory() {
+    // Streams still out free their memory themselves when released.
+    for (int i = 0; i < kStreamSlots; ++i) {
+        if (streamUser[i])
+            static_cast<CBlobWriteStream*>(streamUser[i])->Orphan();
+        else
+            free(streamMemory[i]);
+        streamMemory[i] = nullptr;
+        streamUser[i] = nullptr;
+    }
+}
 
 DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t field, uint32_t size,
                                             IWriteStream** out, uint32_t* openStreams) {
@@ -538,13 +626,33 @@ DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t fi
         return DBE_INVALID_ARGUMENT;
     uint32_t address = 0;
     IWriteStream* window = nullptr;
+    if (CStreamManagerImplementation* direct = OwnFor(manager); direct && size == 0) {
+        // An open-ended BLOB keeps all it is given: the own manager's CRC window, counting
+        // itself, does all that the stream below would.
+        DBRESULT r = direct->CreateCountedCRCStream(0, &address, &window, openStreams);
+        if (r)
+            return r;
+        DropPending(manager, field);
+        newValues[field] = address;
+        pendingMask |= 1u << field;
+        *out = window;
+        return DB_OK;
+    }
     DBRESULT r = manager->CreateCRCStream(size, &address, &window);
     if (r)
         return r;
     // CreateCRCStream accepted the size: 8 + size rounded up to 4 fits 32 bits.
     const uint32_t reserved = size ? ((size + 3) & ~3u) + 8 : 0;
-    IWriteStream* stream =
-        new (std::nothrow) CBlobWriteStream(window, manager, address, reserved, openStreams);
+    int slot;
+    void* memory = LendStreamMemory(sizeof(CBlobWriteStream), &slot);
+    CBlobWriteStream* stream =
+        memory ? new (memory) CBlobWriteStream(window, manager, address, reserved, openStreams)
+               : new (std::nothrow)
+                     CBlobWriteStream(window, manager, address, reserved, openStreams);
+    if (memory) {
+        stream->Pool(this, slot, memory);
+        streamUser[slot] = stream;
+    }
     if (!stream) {
         window->Release();
         manager->FreeBlock(address, reserved ? reserved : 8);
@@ -574,33 +682,52 @@ DBRESULT CRecordDescriptor::WriteNewRecord(IStreamManager* manager, uint32_t* ad
             manager->FreeBlock(values, 4 * CountBits(pendingMask));
         return r;
     };
+    CStreamManagerImplementation* direct = OwnFor(manager);
+    // Words put in the file's order and made into a block of size bytes straight in the
+    // mapping; false with the words as they were where it cannot take them.
+    auto writeMapped = [&](uint32_t size, uint32_t* words, uint32_t count, uint32_t* block) {
+        if (!direct || !direct->MappedForWrite(0, 0))
+            return false;
+        const bool swapped = (direct->WriteFlags() & STREAM_ORDER_SWAPPED) != 0;
+        if (swapped)
+            for (uint32_t k = 0; k < count; ++k)
+                words[k] = SwapBytes32(words[k]);
+        if (direct->WriteNewBlock(size, words, 4 * count, block))
+            return true;
+        if (swapped)
+            for (uint32_t k = 0; k < count; ++k)
+                words[k] = SwapBytes32(words[k]);
+        return false;
+    };
     if (pendingMask) {
-        StreamHolder window;
-        DBRESULT r =
-            manager->CreateStream(4 * CountBits(pendingMask), &values, window.WriteTarget());
-        if (r) {
-            values = 0;
-            return r;
-        }
         // The entries put together in memory, then written in one call.
         uint32_t entries[32];
         uint32_t count = 0;
         for (uint32_t i = 0; i < fieldCount; ++i)
             if (pendingMask & (1u << i))
                 entries[count++] = newValues[i];
-        r = WriteWords(&window, entries, count);
-        if (r)
-            return giveBack(r);
+        if (!writeMapped(4 * CountBits(pendingMask), entries, count, &values)) {
+            StreamHolder window;
+            DBRESULT r =
+                manager->CreateStream(4 * CountBits(pendingMask), &values, window.WriteTarget());
+            if (r) {
+                values = 0;
+                return r;
+            }
+            r = WriteWords(&window, entries, count);
+            if (r)
+                return giveBack(r);
+        }
     }
     uint32_t now = CurrentTime();
-    {
+    uint32_t words[5] = {0, recordId, now, values, pendingMask};
+    if (!writeMapped(kRecordBlockSize, words, 5, &record)) {
         StreamHolder window;
         DBRESULT r = manager->CreateStream(kRecordBlockSize, &record, window.WriteTarget());
         if (r) {
             record = 0;
             return giveBack(r);
         }
-        uint32_t words[5] = {0, recordId, now, values, pendingMask};
         r = WriteWords(&window, words, 5);
         if (r)
             return giveBack(r);

@@ -84,6 +84,13 @@ public:
     // (DBE_NOT_FOUND for a damaged file). Loads the values.
     DBRESULT CheckStoredBlocks(IStreamManager* manager, uint32_t freed);
 
+    // Memory for the BLOB streams that CreateBlobWrite hands out, kept from stream to stream:
+    // a free slot's memory of the given size (its slot in *slot), or null when every slot is
+    // busy or out of memory. A stream gives its slot back when released; one released after
+    // the record frees the memory itself.
+    void* LendStreamMemory(size_t bytes, int* slot);
+    void ReturnStreamMemory(int slot) { streamUser[slot] = nullptr; }
+
     uint32_t GetFieldCount() const { return fieldCount; }
     CFieldDescriptor* GetField(uint16_t field) const;
 
@@ -113,6 +120,16 @@ private:
     void EndEditAsStored(uint32_t values, uint32_t mask, uint32_t time);
     uint32_t AllFieldBits() const;
 
+    // The own manager where manager is the one UseManager took, else null: blocks made
+    // through it are written straight into its mapping where it can take them.
+    CStreamManagerImplementation* OwnFor(IStreamManager* manager) const {
+        return manager == ownManager ? own : nullptr;
+    }
+    void FreeStreamMemory();
+
+    static constexpr int kStreamSlots = 2;
+    void* streamMemory[kStreamSlots] = {};
+    IWriteStream* streamUser[kStreamSlots] = {};
     const ItemPointerArray* fieldList = nullptr;
     IStreamManager* ownManager = nullptr;
     CStreamManagerImplementation* own = nullptr;

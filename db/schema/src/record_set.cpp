@@ -4,6 +4,7 @@
 #include <new>
 
 #include "row_index.h"
+#include "stream_manager.h"
 
 bool NamesEqualIgnoringAsciiCase(const char16_t* a, const char16_t* b) {
     for (;; ++a, ++b) {
@@ -35,8 +36,8 @@ CRecordSetImplementation::CRecordSetImplementation(CTableDescriptor* table_,
                                                    CDataBaseDescriptor* dataBaseDescriptor_,
                                                    IStreamManager* streamManager_,
                                                    uint32_t* openBlobStreams_)
-    : streamManager(streamManager_), dataBaseDescriptor(dataBaseDescriptor_), table(table_),
-      openBlobStreams(openBlobStreams_) {}
+    : streamManager(streamManager_), own(OwnStreamManager(streamManager_)),
+      dataBaseDescriptor(dataBaseDescriptor_), table(table_), openBlobStreams(openBlobStreams_) {}
 
 CRecordSetImplementation::~CRecordSetImplementation() = default;
 
@@ -301,7 +302,7 @@ DBRESULT CRecordSetImplementation::Update() {
     // nothing is written unless both lie in the data.
     r = CheckTableBlock();
     if (!r && record.IsNew() && table->GetLastRecord() != 0)
-        r = CheckStoredBlock(streamManager, table->GetLastRecord(), kRecordBlockSize);
+        r = CheckBlock(table->GetLastRecord(), kRecordBlockSize);
     if (r)
         return r;
     uint32_t now = CurrentTime();
@@ -432,6 +433,8 @@ DBRESULT CRecordSetImplementation::Delete() {
 }
 
 DBRESULT CRecordSetImplementation::LinkNewRecord(uint32_t address) {
+    if (LinkNewRecordMapped(address))
+        return DB_OK;
     const uint32_t first = table->GetFirstRecord(), last = table->GetLastRecord();
     const uint32_t rows = table->GetRowCount();
     if (last != 0) {
@@ -454,8 +457,40 @@ DBRESULT CRecordSetImplementation::LinkNewRecord(uint32_t address) {
     return r;
 }
 
+bool CRecordSetImplementation::LinkNewRecordMapped(uint32_t address) {
+    // The table block's words: row count (+40), last issued id (+44), last record (+48), first
+    // record (+52). The last record's next word, then the first record where it changes, then
+    // the three counters, as WriteU32 and WriteListWords write them (the words WriteListWords
+    // reads first to take back a failure are in the mapping, and nothing fails).
+    const uint32_t block = table->GetBlockAddress();
+    const uint32_t first = table->GetFirstRecord(), last = table->GetLastRecord();
+    if (!own || block == 0 || !own->MappedForRead(block + 40, 16) ||
+        !own->MappedForWrite(block + 40, 16) || (last != 0 && !own->MappedForWrite(last, 4)))
+        return false;
+    if (last != 0)
+        own->WriteWordsMapped(last, &address, 1);
+    table->SetLastRecord(address);
+    table->SetRowCount(table->GetRowCount() + 1);
+    if (first == 0) {
+        table->SetFirstRecord(address);
+        own->WriteWordsMapped(block + 52, &address, 1);
+    }
+    const uint32_t counters[3] = {table->GetRowCount(), table->GetLastRecordId(), address};
+    own->WriteWordsMapped(block + 40, counters, 3);
+    return true;
+}
+
+DBRESULT CRecordSetImplementation::CheckBlock(uint32_t address, uint32_t size) const {
+    // The read window's length to the end of data is where the mapping's readable part ends
+    // (and the window, in memory at hand, could not have failed).
+    if (own && address >= kFirstBlockAddress && size != 0 && own->MappedForRead(address, size) &&
+        own->WindowMemoryAtHand())
+        return DB_OK;
+    return CheckStoredBlock(streamManager, address, size);
+}
+
 DBRESULT CRecordSetImplementation::CheckTableBlock() {
-    return CheckStoredBlock(streamManager, table->GetBlockAddress(), CTableDescriptor::kBlockSize);
+    return CheckBlock(table->GetBlockAddress(), CTableDescriptor::kBlockSize);
 }
 
 DBRESULT CRecordSetImplementation::Reserved() {

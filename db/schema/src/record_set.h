@@ -72,7 +72,15 @@ private:
     // taking back the first write fails too.
     DBRESULT LinkNewRecord(uint32_t address);
 
+    // CheckStoredBlock, answered from the own manager's mapping where it holds the block.
+    DBRESULT CheckBlock(uint32_t address, uint32_t size) const;
+    // LinkNewRecord's writes straight into the own manager's mapping; false (nothing done)
+    // where it cannot take every one of them.
+    bool LinkNewRecordMapped(uint32_t address);
+
     IStreamManager* streamManager;
+    // The library's own manager behind streamManager, or null (OwnStreamManager).
+    CStreamManagerImplementation* own;
     CDataBaseDescriptor* dataBaseDescriptor;
     CTableDescriptor* table;
     CRecordDescriptor record;

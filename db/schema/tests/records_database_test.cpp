@@ -637,6 +637,49 @@ TEST_F(DataBaseTest, PartlyWrittenFixedSizeBlobGivesBackItsRest) {
     EXPECT_EQ(dbtest::ReadLayout(replaced).blobs, 1u);
 }
 
+// Several BLOB streams of one record set open at once, released in another order than
+// they were made (more than the record keeps memory for), and streams released after their
+// record set: each writes its own BLOB, and the database closes once all are released.
+TEST_F(DataBaseTest, BlobStreamsReleasedInAnyOrder) {
+    Create(u"blobs", {{u"t", {{u"a", VALUE_BLOB}, {u"b", VALUE_BLOB}, {u"c", VALUE_BLOB}}}});
+    IDataBase* db = Open(u"blobs");
+    IRecordSet* set = Set(db);
+    const char* const texts[3] = {"first", "second", "third"};
+    for (const std::vector<int>& order : {std::vector<int>{1, 2, 0}, {2, 0, 1}, {0, 1, 2}}) {
+        ASSERT_EQ(set->AddNew(nullptr), DB_OK);
+        IWriteStream* w[3] = {};
+        for (uint16_t f = 0; f < 3; ++f)
+            ASSERT_EQ(set->CreateBlobWriteByIndex(f, 8, &w[f]), DB_OK);
+        for (int f : order) {
+            ASSERT_EQ(w[f]->Write(texts[f], static_cast<uint32_t>(strlen(texts[f]))), DB_OK);
+            ASSERT_EQ(w[f]->Release(), DB_OK);
+        }
+        ASSERT_EQ(set->Update(), DB_OK);
+    }
+    // Two streams outlive the record set that made them.
+    ASSERT_EQ(set->AddNew(nullptr), DB_OK);
+    IWriteStream* late[2] = {};
+    ASSERT_EQ(set->CreateBlobWriteByIndex(0, 8, &late[0]), DB_OK);
+    ASSERT_EQ(set->CreateBlobWriteByIndex(2, 0, &late[1]), DB_OK);
+    ReleaseSet(set);
+    EXPECT_EQ(db->Close(), DBE_APPEND_BUSY);
+    for (IWriteStream* w : late) {
+        EXPECT_EQ(w->Write("late", 4), DB_OK);
+        EXPECT_EQ(w->Release(), DB_OK);
+    }
+    ASSERT_EQ(Close(db), DB_OK);
+
+    db = Open(u"blobs");
+    set = Set(db);
+    uint32_t rows = 0;
+    for (DBRESULT r = set->MoveFirst(); r == DB_OK; r = set->MoveNext(), ++rows)
+        for (uint16_t f = 0; f < 3; ++f)
+            EXPECT_EQ(BlobValue(set, f), Bytes(texts[f], texts[f] + strlen(texts[f])));
+    EXPECT_EQ(rows, 3u);
+    ReleaseSet(set);
+    ASSERT_EQ(Close(db), DB_OK);
+}
+
 // Close while a BLOB stream is open closes nothing: the database stays usable, and once the
 // stream is released the BLOB is complete.
 TEST_F(DataBaseTest, CloseWithAnOpenBlobStreamIsRefused) {

@@ -590,5 +590,76 @@ TEST_F(RecordsTest, ValuesReadBackInBothByteOrders) {
     }
 }
 
+// The library's own manager writes blocks, BLOB headers and the table's list words straight
+// into its mapping; those writes must leave the bytes that the ordinary calls leave. The same
+// changes are made to two copies of a file, one through the own manager and one through a
+// wrapped manager (an injector without faults), in both byte orders: rows with texts short
+// and long (past what the mapped writes take), BLOBs open-ended and of fixed size, rows
+// deleted and their space taken again, a stored row edited, across many growths of the file.
+TEST_F(RecordsTest, OwnManagerWritesTheBytesOfTheOrdinaryCalls) {
+    const std::string s300(300, 's');
+    const std::u16string w200(200, u'\u0102');
+    auto change = [&](const std::u16string& name) {
+        IDataBase* db = Open(name);
+        IRecordSet* set = Set(db);
+        const Bytes blob = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        const uint8_t x[16] = {0x10, 0x20};
+        for (int32_t k = 0; k < 150; ++k) {
+            const std::string s = k % 7 == 0 ? s300 : k % 5 == 0 ? "" : "s" + std::to_string(k);
+            const std::u16string w = k % 11 == 0  ? w200
+                                     : k % 3 == 0 ? u""
+                                                  : u"Point \u00fc" + std::u16string(k % 9, u'w');
+            AddAllTypes(set, &k, s.c_str(), w.c_str(), k % 4 ? &blob : nullptr,
+                        k % 2 ? x : nullptr);
+        }
+        for (uint32_t id : {3u, 4u, 40u, 77u, 150u}) {
+            EXPECT_EQ(set->MoveToId(id), DB_OK);
+            EXPECT_EQ(set->Delete(), DB_OK);
+        }
+        for (int32_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(set->AddNew(nullptr), DB_OK);
+            CValue w(u"again");
+            EXPECT_EQ(set->SetValue(u"w", &w), DB_OK);
+            IWriteStream* stream = nullptr;
+            EXPECT_EQ(set->CreateBlobWrite(u"b", 24, &stream), DB_OK);
+            if (stream) {
+                EXPECT_EQ(stream->Write(blob.data(), 1 + static_cast<uint32_t>(k)), DB_OK);
+                EXPECT_EQ(stream->Release(), DB_OK);
+            }
+            EXPECT_EQ(set->Update(), DB_OK);
+        }
+        EXPECT_EQ(set->MoveToId(10), DB_OK);
+        EXPECT_EQ(set->Edit(), DB_OK);
+        CValue w(u"edited");
+        EXPECT_EQ(set->SetValue(u"w", &w), DB_OK);
+        EXPECT_EQ(set->Update(), DB_OK);
+        ReleaseSet(set);
+        EXPECT_EQ(Close(db), DB_OK);
+    };
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "native");
+        Create(u"start", {AllTypesTable()});
+        const Bytes start = swapped ? SwapSchemaFile(Read(u"start")) : Read(u"start");
+        // The rows' times come from the clock: a second that ends between the two runs is
+        // the only allowed difference, and the runs are made again.
+        Bytes own, ordinary;
+        for (int attempt = 0; attempt < 3 && (own.empty() || own != ordinary); ++attempt) {
+            Write(u"own", start);
+            Write(u"ordinary", start);
+            change(u"own");
+            {
+                dbtest::FaultInjector injector;
+                change(u"ordinary");
+                EXPECT_GT(injector.Calls(), 0u);
+            }
+            own = Read(u"own");
+            ordinary = Read(u"ordinary");
+        }
+        EXPECT_EQ(dbtest::CheckBlocksAndFreeList(own), "");
+        EXPECT_GT(own.size(), 20000u);
+        EXPECT_TRUE(own == ordinary);
+    }
+}
+
 } // namespace
 } // namespace records_test

@@ -7,6 +7,7 @@
 
 #include "os.h"
 #include "quarnel/storage.h"
+#include "seek.h"
 
 // The two parts share the names GetPosition and Seek; these bases route each part's pair
 // to the stream's own operations for that part without adding virtual operations.
@@ -85,13 +86,18 @@ public:
     // WriteSeek(at, STREAM_SEEK_ABSOLUTE) then Write(buffer, n), for n of at least 1, where
     // neither needs the file to grow; false (and nothing done) where they would.
     bool WriteInPlace(uint32_t at, const void* buffer, uint32_t n) {
-        if (!view_ || !CanWrite() || n == 0 || at > physicalSize_ || n > physicalSize_ - at)
+        if (n == 0 || !CanWriteInPlace(at, n))
             return false;
-        memcpy(view_ + at, buffer, n);
+        quarnel_storage::CopyShort(view_ + at, buffer, n);
         writePosition_ = at + n;
         if (logicalSize_ < writePosition_)
             logicalSize_ = writePosition_;
         return true;
+    }
+
+    // Whether WriteInPlace(at, ..., n) would write.
+    bool CanWriteInPlace(uint32_t at, uint32_t n) const {
+        return view_ && CanWrite() && at <= physicalSize_ && n <= physicalSize_ - at;
     }
 
 private:

@@ -455,6 +455,15 @@ DBRESULT CStreamManagerImplementation::CreateCRCStream(uint32_t size, uint32_t* 
     return AllocateBlock(size, true, address, stream);
 }
 
+DBRESULT CStreamManagerImplementation::CreateCountedCRCStream(uint32_t size, uint32_t* address,
+                                                              IWriteStream** stream,
+                                                              uint32_t* counter) {
+    DBRESULT r = CreateCRCStream(size, address, stream);
+    if (!r)
+        static_cast<CCRCWriteStreamOnStreamManager*>(*stream)->CountIn(counter);
+    return r;
+}
+
 DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, uint32_t* address,
                                                      IWriteStream** stream) {
     uint32_t requested;
@@ -481,7 +490,8 @@ DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, ui
         if (!r && (!RoundUp4(endOfData_, &block) || !AddU32(block, requested, &blockEnd)))
             r = DBE_INVALID_ARGUMENT;
         if (!r)
-            r = writeStream_->Seek(blockEnd, STREAM_SEEK_ABSOLUTE);
+            r = own_ ? own_->WriteSeek(blockEnd, STREAM_SEEK_ABSOLUTE)
+                     : writeStream_->Seek(blockEnd, STREAM_SEEK_ABSOLUTE);
         if (r) {
             window->Dispose();
             return r;
@@ -500,6 +510,35 @@ DBRESULT CStreamManagerImplementation::AllocateBlock(uint32_t size, bool crc, ui
     *address = block;
     *stream = window;
     return DB_OK;
+}
+
+bool CStreamManagerImplementation::WriteNewBlock(uint32_t size, const void* bytes, uint32_t n,
+                                                 uint32_t* address) {
+    uint32_t requested;
+    if (!own_ || !writeStream_ || n == 0 || n > size || !RoundUp4(size, &requested) ||
+        !WindowMemoryAtHand())
+        return false;
+    // Free blocks end at the end of data at the latest: where the mapping reaches that far,
+    // the window's write into a free block needs no growth.
+    uint32_t block = 0;
+    if (HasFreeBlock(requested)) {
+        if (!own_->CanWriteInPlace(0, endOfData_))
+            return false;
+        TakeFreeBlock(requested, &block);
+        own_->WriteInPlace(block, bytes, n);
+        *address = block;
+        return true;
+    }
+    // At the end: AllocateBlock's seek to the block's end, then the window's write.
+    uint32_t blockEnd;
+    if (appendOpen_ || !RoundUp4(endOfData_, &block) || !AddU32(block, requested, &blockEnd) ||
+        !own_->CanWriteInPlace(0, blockEnd))
+        return false;
+    own_->WriteSeek(blockEnd, STREAM_SEEK_ABSOLUTE);
+    endOfData_ = blockEnd;
+    own_->WriteInPlace(block, bytes, n);
+    *address = block;
+    return true;
 }
 
 DBRESULT CStreamManagerImplementation::OpenAppend(bool crc, uint32_t* address,
@@ -627,6 +666,12 @@ int32_t CStreamManagerImplementation::FindFreeBlockUpperBound(uint32_t size, int
             hi = mid;
     }
     return lo;
+}
+
+bool CStreamManagerImplementation::HasFreeBlock(uint32_t size) const {
+    const int32_t count = freeList_.Count();
+    const int32_t i = count ? FindFreeBlockUpperBound(size, count) - 1 : -1;
+    return i >= 0 && UsableSize(freeList_.At(i)) >= size;
 }
 
 bool CStreamManagerImplementation::TakeFreeBlock(uint32_t size, uint32_t* address) {

@@ -7,6 +7,7 @@
 
 #include "quarnel/array.h"
 #include "file_stream.h"
+#include "quarnel/platform.h"
 #include "quarnel/storage.h"
 
 class CReadStreamOnStreamManager;
@@ -107,6 +108,30 @@ public:
     bool WriteMapped(uint32_t address, const void* buffer, uint32_t n) const {
         return own_ && writeStream_ && own_->WriteInPlace(address, buffer, n);
     }
+    // Whether WriteMapped(address, ..., n) would write.
+    bool MappedForWrite(uint32_t address, uint32_t n) const {
+        return own_ && writeStream_ && own_->CanWriteInPlace(address, n);
+    }
+    // WriteU32 of count words (1 to 8) at address, address + 4 and so on, as one write straight
+    // into the mapping where WriteMapped takes it; false (and nothing done) otherwise.
+    bool WriteWordsMapped(uint32_t address, const uint32_t* words, uint32_t count) const {
+        if (!own_ || !writeStream_ || count == 0 || count > 8)
+            return false;
+        uint32_t ordered[8];
+        const bool swapped = (own_->Flags() & STREAM_ORDER_SWAPPED) != 0;
+        for (uint32_t k = 0; k < count; ++k)
+            ordered[k] = swapped ? SwapBytes32(words[k]) : words[k];
+        return own_->WriteInPlace(address, ordered, 4 * count);
+    }
+    // CreateStream(size) with the n bytes (1 to size) written at the start of its window and
+    // the window released, straight into the mapping, where that needs neither new window
+    // memory nor the file to grow and the free list or the end of data gives the block: true
+    // and the block's address, with the effects of those calls. False, and nothing done,
+    // otherwise.
+    bool WriteNewBlock(uint32_t size, const void* bytes, uint32_t n, uint32_t* address);
+    // CreateCRCStream, the window counting itself in *counter (when not null) until released.
+    DBRESULT CreateCountedCRCStream(uint32_t size, uint32_t* address, IWriteStream** stream,
+                                    uint32_t* counter);
     // Whether the file's integers are in the reverse of the machine's order, as ReadU16 and
     // ReadU32 take them.
     bool ReadSwapped() const { return (flags_ & STREAM_ORDER_SWAPPED) != 0; }
@@ -117,6 +142,13 @@ public:
     // Memory for a window from a free slot, kept from use to use; null (and *slot -1) when
     // every slot is taken or out of memory. The slot is busy until ReturnWindowMemory.
     void* LendWindowMemory(int* slot);
+    // Whether LendWindowMemory would lend memory already kept, allocating nothing.
+    bool WindowMemoryAtHand() const {
+        for (int i = 0; i < kWindowSlots; ++i)
+            if (!slotBusy_[i])
+                return slotMemory_[i] != nullptr;
+        return false;
+    }
     void ReturnWindowMemory(int slot) {
         slotBusy_[slot] = false;
         slotUser_[slot] = nullptr;
@@ -142,6 +174,8 @@ private:
     DBRESULT ReleaseFile();
 
     bool TakeFreeBlock(uint32_t size, uint32_t* address);
+    // Whether TakeFreeBlock(size) would find a block.
+    bool HasFreeBlock(uint32_t size) const;
     int32_t FindFreeBlockUpperBound(uint32_t size, int32_t count) const;
     DBRESULT InsertFreeBlock(uint32_t offset, uint32_t size);
     void MergeFreeBlocks(int32_t k);

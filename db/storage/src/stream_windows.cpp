@@ -344,6 +344,9 @@ DBRESULT CCRCWriteStreamOnStreamManager::Init(CStreamManagerImplementation* mana
     uint32_t crcAddress;
     if (!AddU32(address, 4, &crcAddress))
         return DBE_INVALID_ARGUMENT;
+    const uint32_t header[2] = {0, 0xFFFFFFFFu};
+    if (manager->WriteWordsMapped(address, header, 2))
+        return DB_OK;
     DBRESULT r = manager->WriteU32(address, 0);
     if (!r)
         r = manager->WriteU32(crcAddress, 0xFFFFFFFFu);
@@ -369,11 +372,17 @@ DBRESULT CCRCWriteStreamOnStreamManager::Release() {
     } else {
         if (limit_ == 0)
             manager->CommitAppend(furthest_);
-        r = manager->WriteU32(address_, furthest_ - kCrcHeaderSize);
-        if (!r)
-            r = manager->WriteU32(address_ + 4, crc_); // Init checked address + 4
+        const uint32_t header[2] = {furthest_ - kCrcHeaderSize, crc_};
+        if (!manager->WriteWordsMapped(address_, header, 2)) {
+            r = manager->WriteU32(address_, header[0]);
+            if (!r)
+                r = manager->WriteU32(address_ + 4, header[1]); // Init checked address + 4
+        }
     }
+    uint32_t* counter = counter_;
     Dispose();
+    if (counter && *counter)
+        --*counter;
     return r;
 }
 

@@ -127,11 +127,18 @@ public:
     DBRESULT PutByte(int32_t value) override;
     // Positions start after the 8 header bytes, which hold {0, 0xFFFFFFFF} meanwhile.
     DBRESULT Init(CStreamManagerImplementation* manager, uint32_t address, uint32_t limit) override;
+    // Counts the window in *counter (when not null) from now on; Release takes it off last.
+    void CountIn(uint32_t* counter) {
+        counter_ = counter;
+        if (counter)
+            ++*counter;
+    }
 
 private:
     ~CCRCWriteStreamOnStreamManager() override = default;
 
     uint32_t crc_;
+    uint32_t* counter_ = nullptr;
 };
 
 #endif // QUARNEL_STORAGE_STREAM_WINDOWS_H
