@@ -84,8 +84,7 @@ bool StoreTextMapped(CStreamManagerImplementation* own, const CValue* value, uin
     } else {
         const char16_t* text = value->GetWideString();
         for (uint32_t i = 0; i < n; ++i) {
-            const uint16_t unit = static_cast<uint16_t>(text[i]);
-            const uint16_t ordered = swapped ? SwapBytes16(unit) : unit;
+            const uint16_t ordered = SwapBytes16(static_cast<uint16_t>(text[i]));
             memcpy(bytes + 2 + 2 * i, &ordered, 2);
         }
     }
@@ -225,10 +224,12 @@ DBRESULT CRecordDescriptor::Bind(const ItemPointerArray* list) {
     uint32_t count = static_cast<uint32_t>(list->GetCount());
     if (count > 32)
         return DBE_WRONG_STATE;
+    uint16_t types[32];
     for (uint32_t i = 0; i < count; ++i) {
         CFieldDescriptor* f = static_cast<CFieldDescriptor*>(list->GetAt(static_cast<int32_t>(i)));
         if (!f || f->GetFieldBit() != (1u << i))
             return DBE_WRONG_STATE;
+        types[i] = f->GetType();
     }
     delete[] storedValues;
     delete[] newValues;
@@ -241,6 +242,7 @@ DBRESULT CRecordDescriptor::Bind(const ItemPointerArray* list) {
         if (!storedValues)
             return DBE_OUT_OF_MEMORY;
     }
+    memcpy(fieldTypes, types, count * sizeof(types[0]));
     fieldCount = count;
     return DB_OK;
 }
@@ -310,20 +312,21 @@ DBRESULT CRecordDescriptor::EnsureValues(IStreamManager* manager) {
 }
 
 DBRESULT CRecordDescriptor::GetValue(IStreamManager* manager, uint16_t field, CValue* out) {
-    CFieldDescriptor* f = GetField(field);
-    if (!f || !out)
+    // GetField(field) is not null exactly for the bound fields.
+    if (!fieldList || field >= fieldCount || !out)
         return DBE_INVALID_ARGUMENT;
     DBRESULT r = EnsureValues(manager);
     if (r)
         return r;
     if (!(fieldMask & (1u << field)))
-        return f->GetDefault(out);
+        return GetField(field)->GetDefault(out);
     const uint32_t stored = storedValues[field];
-    if (f->GetType() == VALUE_INT32) {
+    const uint16_t type = fieldTypes[field];
+    if (type == VALUE_INT32) {
         out->SetInt32(static_cast<int32_t>(stored)); // what Load makes of it
         return DB_OK;
     }
-    if (f->GetType() == VALUE_WSTRING && (stored & 1) == 0) {
+    if (type == VALUE_WSTRING && (stored & 1) == 0) {
         // A text in the machine's order that starts with a character: the copy Load would
         // make, taken from the mapping.
         const uint8_t* p = Mapped(manager, stored, 2);
@@ -336,7 +339,7 @@ DBRESULT CRecordDescriptor::GetValue(IStreamManager* manager, uint16_t field, CV
         if (text && (text[0] | text[1]) != 0)
             return out->SetWideString(reinterpret_cast<const char16_t*>(text), n);
     }
-    return out->Load(manager, stored, f->GetType());
+    return out->Load(manager, stored, type);
 }
 
 // The CRC block of a stored BLOB field; DBE_NOT_FOUND when the record stores none.
@@ -410,8 +413,7 @@ DBRESULT CRecordDescriptor::OpenBlobRead(IStreamManager* manager, uint16_t field
     if (!out)
         return DBE_INVALID_ARGUMENT;
     *out = nullptr;
-    CFieldDescriptor* f = GetField(field);
-    if (!f || f->GetType() != VALUE_BLOB)
+    if (!fieldList || field >= fieldCount || fieldTypes[field] != VALUE_BLOB)
         return DBE_INVALID_ARGUMENT;
     uint32_t address = 0;
     DBRESULT r = StoredBlob(manager, field, &address);

@@ -131,6 +131,8 @@ private:
     void* streamMemory[kStreamSlots] = {};
     IWriteStream* streamUser[kStreamSlots] = {};
     const ItemPointerArray* fieldList = nullptr;
+    // The types of the bound fields, as Bind found them (fields never change type).
+    uint16_t fieldTypes[32] = {};
     IStreamManager* ownManager = nullptr;
     CStreamManagerImplementation* own = nullptr;
     uint32_t nextRecord = 0;
