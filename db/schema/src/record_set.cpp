@@ -22,6 +22,16 @@ bool NamesEqualIgnoringAsciiCase(const char16_t* a, const char16_t* b) {
 
 namespace {
 
+// Whether text equals name, whose length units hold no 0; text is read no further than its
+// first unit that differs.
+bool SameText(const char16_t* name, uint32_t length, const char16_t* text) {
+    uint32_t i = 0;
+    for (; i + 2 <= length; i += 2)
+        if (text[i] != name[i] || text[i + 1] != name[i + 1])
+            return false;
+    return (i == length || text[i] == name[i]) && text[length] == 0;
+}
+
 int32_t ClampPosition(int64_t p) {
     if (p > INT32_MAX)
         return INT32_MAX;
@@ -224,13 +234,7 @@ int32_t CRecordSetImplementation::FindField(const char16_t* name) const {
         lastNameHit = at;
         // The field names do not change, so a field whose name equals the text now is still
         // the first such field.
-        const char16_t* a = hit.fieldName;
-        const char16_t* b = name;
-        while (*a && *a == *b) {
-            ++a;
-            ++b;
-        }
-        if (*a == *b)
+        if (SameText(hit.fieldName, hit.length, name))
             return hit.field;
         break;
     }
@@ -247,8 +251,11 @@ CRecordSetImplementation::FindFieldByName(const char16_t* name) const {
                 if (same.name == name)
                     same.name = nullptr;
             lastNameHit = nextNameHit++ % kNameHits;
-            nameHits[lastNameHit] = {name, record.GetField(static_cast<uint16_t>(i))->GetName(),
-                                     static_cast<int32_t>(i)};
+            const char16_t* fieldName = record.GetField(static_cast<uint16_t>(i))->GetName();
+            uint32_t length = 0;
+            while (fieldName[length])
+                ++length;
+            nameHits[lastNameHit] = {name, fieldName, static_cast<int32_t>(i), length};
             return static_cast<int32_t>(i);
         }
     return -1;

@@ -93,6 +93,7 @@ private:
         const char16_t* name;
         const char16_t* fieldName;
         int32_t field;
+        uint32_t length; // of fieldName
     };
     static constexpr uint32_t kNameHits = 8;
     mutable NameHit nameHits[kNameHits] = {};
