@@ -1,6 +1,5 @@
 #include "record_buffer.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <new>
@@ -205,7 +204,7 @@ DBRESULT CRecordDescriptor::BlobLength(IStreamManager* manager, uint32_t address
 CRecordDescriptor::~CRecordDescriptor() {
     delete[] storedValues;
     delete[] newValues;
-    FreeStreamMemory();
+    streamSlots.FreeAll();
 }
 
 CFieldDescriptor* CRecordDescriptor::GetField(uint16_t field) const {
@@ -520,7 +519,7 @@ namespace {
 // The BLOB stream handed out: the manager's CRC window, counted while it is open. Released,
 // a block of fixed size keeps only what was written (the length stored): the rest goes back
 // to the heap, as freeing the value later frees only the stored length.
-class CBlobWriteStream final : public IWriteStream {
+class CBlobWriteStream final : public IWriteStream, public quarnel_storage::SlotUser {
 public:
     CBlobWriteStream(IWriteStream* window, IStreamManager* manager, uint32_t address,
                      uint32_t reserved, uint32_t* openStreams)
@@ -539,13 +538,9 @@ public:
         return r;
     }
     // The stream lives in memory lent by a slot of its record, given back at release.
-    void Pool(CRecordDescriptor* lender, int slot, void* memory) {
-        lender_ = lender;
-        slot_ = slot;
-        memory_ = memory;
-    }
+    void Pool(const quarnel_storage::SlotLease& lease) { lease_ = lease; }
     // The record is going away: Release then frees the memory itself.
-    void Orphan() { lender_ = nullptr; }
+    void Orphan() override { lease_.slot = nullptr; }
 
     DBRESULT Release() override {
         DBRESULT r = window_->Release();
@@ -558,18 +553,13 @@ public:
         }
         if (openStreams_ && *openStreams_)
             --*openStreams_;
-        if (slot_ < 0) {
+        if (!lease_.InSlot()) {
             delete this;
             return r;
         }
-        CRecordDescriptor* lender = lender_;
-        const int slot = slot_;
-        void* memory = memory_;
+        const quarnel_storage::SlotLease lease = lease_;
         this->~CBlobWriteStream();
-        if (lender)
-            lender->ReturnStreamMemory(slot);
-        else
-            free(memory);
+        lease.GiveBack();
         return r;
     }
     uint32_t GetFlags() override { return window_->GetFlags(); }
@@ -585,39 +575,10 @@ private:
     uint32_t address_;
     uint32_t reserved_; // the block's size for a fixed size, 0 open-ended
     uint32_t* openStreams_;
-    CRecordDescriptor* lender_ = nullptr;
-    int slot_ = -1;
-    void* memory_ = nullptr;
+    quarnel_storage::SlotLease lease_;
 };
 
 } // namespace
-
-void* CRecordDescriptor::LendStreamMemory(size_t bytes, int* slot) {
-    *slot = -1;
-    for (int i = 0; i < kStreamSlots; ++i) {
-        if (streamUser[i])
-            continue;
-        if (!streamMemory[i])
-            streamMemory[i] = malloc(bytes);
-        if (!streamMemory[i])
-            return nullptr;
-        *slot = i;
-        return streamMemory[i];
-    }
-    return nullptr;
-}
-
-void CRecordDescriptor::FreeStreamMemory() {
-    // Streams still out free their memory themselves when released.
-    for (int i = 0; i < kStreamSlots; ++i) {
-        if (streamUser[i])
-            static_cast<CBlobWriteStream*>(streamUser[i])->Orphan();
-        else
-            free(streamMemory[i]);
-        streamMemory[i] = nullptr;
-        streamUser[i] = nullptr;
-    }
-}
 
 DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t field, uint32_t size,
                                             IWriteStream** out, uint32_t* openStreams) {
@@ -645,15 +606,14 @@ DBRESULT CRecordDescriptor::CreateBlobWrite(IStreamManager* manager, uint16_t fi
         return r;
     // CreateCRCStream accepted the size: 8 + size rounded up to 4 fits 32 bits.
     const uint32_t reserved = size ? ((size + 3) & ~3u) + 8 : 0;
-    int slot;
-    void* memory = LendStreamMemory(sizeof(CBlobWriteStream), &slot);
+    const quarnel_storage::SlotLease lease = streamSlots.Lend(sizeof(CBlobWriteStream));
     CBlobWriteStream* stream =
-        memory ? new (memory) CBlobWriteStream(window, manager, address, reserved, openStreams)
-               : new (std::nothrow)
-                     CBlobWriteStream(window, manager, address, reserved, openStreams);
-    if (memory) {
-        stream->Pool(this, slot, memory);
-        streamUser[slot] = stream;
+        lease.InSlot()
+            ? new (lease.memory) CBlobWriteStream(window, manager, address, reserved, openStreams)
+            : new (std::nothrow) CBlobWriteStream(window, manager, address, reserved, openStreams);
+    if (lease.InSlot()) {
+        stream->Pool(lease);
+        streamSlots.Hold(lease, stream);
     }
     if (!stream) {
         window->Release();

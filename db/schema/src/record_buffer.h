@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "memory_slots.h"
 #include "quarnel/storage.h"
 #include "schema_internal.h"
 #include "quarnel/descriptors.h"
@@ -84,13 +85,6 @@ public:
     // (DBE_NOT_FOUND for a damaged file). Loads the values.
     DBRESULT CheckStoredBlocks(IStreamManager* manager, uint32_t freed);
 
-    // Memory for the BLOB streams that CreateBlobWrite hands out, kept from stream to stream:
-    // a free slot's memory of the given size (its slot in *slot), or null when every slot is
-    // busy or out of memory. A stream gives its slot back when released; one released after
-    // the record frees the memory itself.
-    void* LendStreamMemory(size_t bytes, int* slot);
-    void ReturnStreamMemory(int slot) { streamUser[slot] = nullptr; }
-
     uint32_t GetFieldCount() const { return fieldCount; }
     CFieldDescriptor* GetField(uint16_t field) const;
 
@@ -125,11 +119,11 @@ private:
     CStreamManagerImplementation* OwnFor(IStreamManager* manager) const {
         return manager == ownManager ? own : nullptr;
     }
-    void FreeStreamMemory();
 
-    static constexpr int kStreamSlots = 2;
-    void* streamMemory[kStreamSlots] = {};
-    IWriteStream* streamUser[kStreamSlots] = {};
+    // Memory for the BLOB streams that CreateBlobWrite hands out, kept from stream to stream.
+    // A stream gives its slot back when released; one released after the record frees the
+    // memory itself.
+    quarnel_storage::MemorySlots<2> streamSlots;
     const ItemPointerArray* fieldList = nullptr;
     // The types of the bound fields, as Bind found them (fields never change type).
     uint16_t fieldTypes[32] = {};

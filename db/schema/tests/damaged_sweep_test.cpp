@@ -75,22 +75,30 @@ protected:
         ReleaseSet(second);
         ASSERT_EQ(Close(db), DB_OK);
     }
+    // The four undamaged files, in seeds: the route and the rich file in both byte orders.
+    void MakeSeeds() {
+        MakeRoute(seeds[0], false);
+        MakeRoute(seeds[1], true);
+        MakeRich(seeds[2], false);
+        MakeRich(seeds[3], true);
+    }
+    // Every n-th offset only with PQ_DAMAGE_STRIDE=n.
+    static size_t Stride() {
+        const char* s = getenv("PQ_DAMAGE_STRIDE");
+        return s && atoi(s) > 0 ? static_cast<size_t>(atoi(s)) : 1;
+    }
+
+    const std::u16string seeds[4] = {u"route-le", u"route-be", u"rich-le", u"rich-be"};
 };
 
 TEST_F(DamagedSweepTest, EveryDamageGivesResultCodes) {
-    MakeRoute(u"route-le", false);
-    MakeRoute(u"route-be", true);
-    MakeRich(u"rich-le", false);
-    MakeRich(u"rich-be", true);
+    MakeSeeds();
     ASSERT_FALSE(HasFailure());
-    const std::u16string seeds[] = {u"route-le", u"route-be", u"rich-le", u"rich-be"};
     ASSERT_TRUE(IsBigEndianFile(Read(u"route-be")));
     ASSERT_TRUE(IsBigEndianFile(Read(u"rich-be")));
     ASSERT_FALSE(IsBigEndianFile(Read(u"rich-le")));
 
-    size_t stride = 1;
-    if (const char* s = getenv("PQ_DAMAGE_STRIDE"))
-        stride = static_cast<size_t>(atoi(s) > 0 ? atoi(s) : 1);
+    const size_t stride = Stride();
     const std::u16string damaged = NameOf(u"damaged"), copy = NameOf(u"copy");
     std::vector<Bytes> originals;
     for (const std::u16string& seed : seeds)
@@ -175,14 +183,9 @@ TEST_F(DamagedSweepTest, EveryDamageGivesResultCodes) {
 // same answers: every damaged file is read once as it is and once behind a manager that
 // only forwards, and the two walks must read the same results and values.
 TEST_F(DamagedSweepTest, DirectReadsAnswerAsTheManagerCalls) {
-    MakeRoute(u"route-le", false);
-    MakeRoute(u"route-be", true);
-    MakeRich(u"rich-le", false);
-    MakeRich(u"rich-be", true);
+    MakeSeeds();
     ASSERT_FALSE(HasFailure());
-    size_t stride = 1;
-    if (const char* s = getenv("PQ_DAMAGE_STRIDE"))
-        stride = static_cast<size_t>(atoi(s) > 0 ? atoi(s) : 1);
+    const size_t stride = Stride();
     const std::u16string damaged = NameOf(u"damaged");
     uint32_t variants = 0, differ = 0, opened = 0;
     const auto compare = [&](const Bytes& file) {
@@ -203,7 +206,6 @@ TEST_F(DamagedSweepTest, DirectReadsAnswerAsTheManagerCalls) {
             ADD_FAILURE() << "variant " << variants << ": the walks read different answers ("
                           << direct.records << " and " << forwarded.records << " records)";
     };
-    const std::u16string seeds[] = {u"route-le", u"route-be", u"rich-le", u"rich-be"};
     for (size_t s = 0; s < 4; ++s) {
         SCOPED_TRACE(testing::Message() << "seed " << static_cast<int>(s));
         const Bytes good = Read(seeds[s]);

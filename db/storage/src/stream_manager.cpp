@@ -129,7 +129,8 @@ CStreamManagerImplementation::CStreamManagerImplementation()
 
 CStreamManagerImplementation::~CStreamManagerImplementation() {
     free(fileName_);
-    FreeWindowMemory();
+    // Windows still out (released after their manager) free their memory themselves.
+    windowSlots_.FreeAll();
 }
 
 DBRESULT CStreamManagerImplementation::Init(IDBStorage* storage, const char16_t* name) {
@@ -853,67 +854,32 @@ constexpr size_t kWindowBytes =
 
 } // namespace
 
-void CStreamManagerImplementation::FreeWindowMemory() {
-    // Windows still out (released after their manager) free their memory themselves.
-    for (int i = 0; i < kWindowSlots; ++i) {
-        if (!slotBusy_[i]) {
-            free(slotMemory_[i]);
-        } else if (slotRead_[i]) {
-            static_cast<CReadStreamOnStreamManager*>(slotUser_[i])->Orphan();
-        } else {
-            static_cast<CWriteStreamOnStreamManager*>(slotUser_[i])->Orphan();
-        }
-        slotMemory_[i] = nullptr;
-        slotBusy_[i] = false;
-    }
-}
-
-void* CStreamManagerImplementation::LendWindowMemory(int* slot) {
-    *slot = -1;
-    for (int i = 0; i < kWindowSlots; ++i) {
-        if (slotBusy_[i])
-            continue;
-        if (!slotMemory_[i])
-            slotMemory_[i] = malloc(kWindowBytes);
-        if (!slotMemory_[i])
-            return nullptr;
-        slotBusy_[i] = true;
-        *slot = i;
-        return slotMemory_[i];
-    }
-    return nullptr;
-}
-
 CReadStreamOnStreamManager* CStreamManagerImplementation::NewReadWindow(uint32_t address,
                                                                         uint32_t length) {
-    int slot;
-    void* memory = LendWindowMemory(&slot);
-    if (!memory)
+    const quarnel_storage::SlotLease lease = windowSlots_.Lend(kWindowBytes);
+    if (!lease.InSlot())
         return new (std::nothrow) CReadStreamOnStreamManager(this, address, length);
     CReadStreamOnStreamManager* window =
-        new (memory) CReadStreamOnStreamManager(this, address, length);
-    window->Pool(this, slot, memory);
-    slotUser_[slot] = window;
-    slotRead_[slot] = true;
+        new (lease.memory) CReadStreamOnStreamManager(this, address, length);
+    window->Pool(lease);
+    windowSlots_.Hold(lease, window);
     return window;
 }
 
 CWriteStreamOnStreamManager* CStreamManagerImplementation::NewWriteWindow(bool crc) {
-    int slot;
-    void* memory = LendWindowMemory(&slot);
-    if (!memory) {
+    const quarnel_storage::SlotLease lease = windowSlots_.Lend(kWindowBytes);
+    if (!lease.InSlot()) {
         if (crc)
             return new (std::nothrow) CCRCWriteStreamOnStreamManager;
         return new (std::nothrow) CWriteStreamOnStreamManager;
     }
     CWriteStreamOnStreamManager* window;
     if (crc)
-        window = new (memory) CCRCWriteStreamOnStreamManager;
+        window = new (lease.memory) CCRCWriteStreamOnStreamManager;
     else
-        window = new (memory) CWriteStreamOnStreamManager;
-    window->Pool(this, slot, memory);
-    slotUser_[slot] = window;
-    slotRead_[slot] = false;
+        window = new (lease.memory) CWriteStreamOnStreamManager;
+    window->Pool(lease);
+    windowSlots_.Hold(lease, window);
     return window;
 }
 

@@ -7,6 +7,7 @@
 
 #include "quarnel/array.h"
 #include "file_stream.h"
+#include "memory_slots.h"
 #include "quarnel/platform.h"
 #include "quarnel/storage.h"
 
@@ -139,25 +140,11 @@ public:
     uint32_t ReadFlags() const { return own_ ? own_->Flags() : readStream_->GetFlags(); }
     uint32_t WriteFlags() const { return own_ ? own_->Flags() : writeStream_->GetFlags(); }
 
-    // Memory for a window from a free slot, kept from use to use; null (and *slot -1) when
-    // every slot is taken or out of memory. The slot is busy until ReturnWindowMemory.
-    void* LendWindowMemory(int* slot);
-    // Whether LendWindowMemory would lend memory already kept, allocating nothing.
-    bool WindowMemoryAtHand() const {
-        for (int i = 0; i < kWindowSlots; ++i)
-            if (!slotBusy_[i])
-                return slotMemory_[i] != nullptr;
-        return false;
-    }
-    void ReturnWindowMemory(int slot) {
-        slotBusy_[slot] = false;
-        slotUser_[slot] = nullptr;
-    }
-    // New windows, in a slot's memory where one is free.
+    // Whether a new window would find its memory already kept, allocating nothing.
+    bool WindowMemoryAtHand() const { return windowSlots_.AtHand(); }
+    // New windows, in a slot's memory where one is free (else on the heap).
     CReadStreamOnStreamManager* NewReadWindow(uint32_t address, uint32_t length);
     CWriteStreamOnStreamManager* NewWriteWindow(bool crc);
-    // Frees the memory of the free slots and leaves that of the busy ones to their windows.
-    void FreeWindowMemory();
 
     // For tests.
     uint32_t EndOfData() const { return endOfData_; }
@@ -203,11 +190,7 @@ private:
     // may count or fail them).
     CFileStreamImplementation* own_ = nullptr;
     // Window memory: a busy slot's window (read or write) gives it back when released.
-    static constexpr int kWindowSlots = 4;
-    void* slotMemory_[kWindowSlots] = {};
-    void* slotUser_[kWindowSlots] = {};
-    bool slotBusy_[kWindowSlots] = {};
-    bool slotRead_[kWindowSlots] = {};
+    quarnel_storage::MemorySlots<4> windowSlots_;
 };
 
 // The manager behind m when m is one that CreateStreamManager made and handed out as itself

@@ -1,6 +1,5 @@
 #include "stream_windows.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include "seek.h"
@@ -34,21 +33,13 @@ DBRESULT CReadStreamOnStreamManager::QueryInterface(uint32_t ids, void** out) {
 }
 
 DBRESULT CReadStreamOnStreamManager::Release() {
-    if (slot_ >= 0)
-        return ReleaseToSlot();
-    delete this;
-    return DB_OK;
-}
-
-DBRESULT CReadStreamOnStreamManager::ReleaseToSlot() {
-    CStreamManagerImplementation* manager = lender_;
-    int slot = slot_;
-    void* memory = memory_;
+    if (!lease_.InSlot()) {
+        delete this;
+        return DB_OK;
+    }
+    const quarnel_storage::SlotLease lease = lease_;
     this->~CReadStreamOnStreamManager();
-    if (manager)
-        manager->ReturnWindowMemory(slot);
-    else
-        free(memory);
+    lease.GiveBack();
     return DB_OK;
 }
 
@@ -189,18 +180,13 @@ DBRESULT CWriteStreamOnStreamManager::Release() {
 }
 
 void CWriteStreamOnStreamManager::Dispose() {
-    if (slot_ < 0) {
+    if (!lease_.InSlot()) {
         delete this;
         return;
     }
-    CStreamManagerImplementation* manager = lender_;
-    int slot = slot_;
-    void* memory = memory_;
+    const quarnel_storage::SlotLease lease = lease_;
     this->~CWriteStreamOnStreamManager();
-    if (manager)
-        manager->ReturnWindowMemory(slot);
-    else
-        free(memory);
+    lease.GiveBack();
 }
 
 IRandomAccessWriteStream* CWriteStreamOnStreamManager::FileStream() const {

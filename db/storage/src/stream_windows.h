@@ -4,11 +4,13 @@
 #ifndef QUARNEL_STORAGE_STREAM_WINDOWS_H
 #define QUARNEL_STORAGE_STREAM_WINDOWS_H
 
+#include "memory_slots.h"
 #include "quarnel/storage.h"
 
 class CStreamManagerImplementation;
 
-class CReadStreamOnStreamManager final : public IDirectAccessReadStream {
+class CReadStreamOnStreamManager final : public IDirectAccessReadStream,
+                                         public quarnel_storage::SlotUser {
 public:
     CReadStreamOnStreamManager(CStreamManagerImplementation* manager, uint32_t address,
                                uint32_t length);
@@ -26,15 +28,11 @@ public:
     DBRESULT ReleasePointer(uint32_t a, uint32_t b) override;
 
     // The window lives in memory lent by its manager's slot; Release gives it back.
-    void Pool(CStreamManagerImplementation* lender, int slot, void* memory) {
-        lender_ = lender;
-        slot_ = slot;
-        memory_ = memory;
-    }
+    void Pool(const quarnel_storage::SlotLease& lease) { lease_ = lease; }
     // The manager is going away: Release then frees the memory itself.
-    void Orphan() {
+    void Orphan() override {
         manager_ = nullptr;
-        lender_ = nullptr;
+        lease_.slot = nullptr;
     }
 
 private:
@@ -44,20 +42,16 @@ private:
     // Copies n bytes at the position straight from the file's mapping and advances; false
     // where the mapping is not at hand.
     bool ReadMapped(void* buffer, uint32_t n);
-    // Destroys a window in a slot's memory and gives the memory back (or frees it when the
-    // manager has gone).
-    DBRESULT ReleaseToSlot();
 
     CStreamManagerImplementation* manager_;
     uint32_t address_;
     uint32_t length_;
     uint32_t position_;
-    CStreamManagerImplementation* lender_ = nullptr;
-    int slot_ = -1;
-    void* memory_ = nullptr;
+    quarnel_storage::SlotLease lease_;
 };
 
-class CWriteStreamOnStreamManager : public IDirectAccessWriteStream {
+class CWriteStreamOnStreamManager : public IDirectAccessWriteStream,
+                                    public quarnel_storage::SlotUser {
 public:
     CWriteStreamOnStreamManager();
 
@@ -84,14 +78,10 @@ public:
     // and Release only destroys.
     void Detach() { manager_ = nullptr; }
     // As for the read window: memory lent by a slot of the manager, and the lender going away.
-    void Pool(CStreamManagerImplementation* lender, int slot, void* memory) {
-        lender_ = lender;
-        slot_ = slot;
-        memory_ = memory;
-    }
-    void Orphan() {
+    void Pool(const quarnel_storage::SlotLease& lease) { lease_ = lease; }
+    void Orphan() override {
         manager_ = nullptr;
-        lender_ = nullptr;
+        lease_.slot = nullptr;
     }
     // Destroys the window without finishing anything (the last step of Release).
     void Dispose();
@@ -110,9 +100,7 @@ protected:
     uint32_t limit_;
     uint32_t position_;
     uint32_t furthest_;
-    CStreamManagerImplementation* lender_ = nullptr;
-    int slot_ = -1;
-    void* memory_ = nullptr;
+    quarnel_storage::SlotLease lease_;
 };
 
 class CCRCWriteStreamOnStreamManager final : public CWriteStreamOnStreamManager {
