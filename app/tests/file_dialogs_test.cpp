@@ -6,6 +6,7 @@
 #include "route_files.h"
 #include "script_bridge.h"
 #include "test_files.h"
+#include "window_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,6 @@ bool RecordCall(const wchar_t* callText, std::wstring* result) {
     if (result != nullptr)
         *result = L"1500";
     return true;
-}
-
-std::wstring WindowText(HWND window) {
-    wchar_t text[512] = L"";
-    GetWindowTextW(window, text, 512);
-    return text;
 }
 
 // What the file dialog showed.

@@ -4,6 +4,7 @@
 #include "main_dialog.h"
 #include "resource.h"
 #include "script_bridge.h"
+#include "window_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,6 @@ constexpr uint32_t kLinkColour = 0x0000FF; // blue, as 0x00RRGGBB
 
 bool IgnoreCall(const wchar_t*, std::wstring*) {
     return true;
-}
-
-std::wstring WindowText(HWND window) {
-    wchar_t text[512] = L"";
-    GetWindowTextW(window, text, 512);
-    return text;
-}
-
-void PumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 // The client area of a window as it is on the screen, one 0x00RRGGBB value per pixel.

@@ -6,6 +6,7 @@
 #include "pq_settings.h"
 #include "resource.h"
 #include "script_bridge.h"
+#include "window_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,6 @@ bool RecordCall(const wchar_t* callText, std::wstring* result) {
     return true;
 }
 
-std::wstring WindowText(HWND window) {
-    wchar_t text[1024] = L"";
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
 void ResetApplicationState() {
     std::free(g_routePoints);
     g_routePoints = nullptr;
@@ -87,14 +82,6 @@ std::string ReadWholeFile(const wchar_t* path) {
     CloseHandle(file);
     text.resize(read);
     return text;
-}
-
-void PumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 class MainDialogTest : public ::testing::Test {

@@ -54,35 +54,6 @@ struct Row {
     double lon;
 };
 
-// A route file written through the library directly, for contents the program never writes.
-void WriteRouteRows(const std::wstring& path, const std::vector<Row>& rows) {
-    IFileStorage* storage = nullptr;
-    ASSERT_EQ(CreateFileStorage(nullptr, &storage), 0u);
-    ASSERT_EQ(CreateRouteFile(storage, path.c_str()), 0u);
-    IDataBase* database = nullptr;
-    ASSERT_EQ(
-        OpenDataBase(storage, reinterpret_cast<const char16_t*>(path.c_str()), nullptr, &database),
-        0u);
-    IRecordSet* records = nullptr;
-    ASSERT_EQ(database->OpenRecordSet(0, 3, &records), 0u);
-    for (const Row& row : rows) {
-        ASSERT_EQ(records->AddNew(nullptr), 0u);
-        CValue name(row.name.c_str());
-        ASSERT_EQ(records->SetValue(u"name", &name), 0u);
-        for (const auto& blob :
-             {std::make_pair(u"lat", row.lat), std::make_pair(u"lon", row.lon)}) {
-            IWriteStream* stream = nullptr;
-            ASSERT_EQ(records->CreateBlobWrite(blob.first, 0, &stream), 0u);
-            ASSERT_EQ(stream->Write(&blob.second, 8), 0u);
-            ASSERT_EQ(stream->Release(), 0u);
-        }
-        ASSERT_EQ(records->Update(), 0u);
-    }
-    records->Release();
-    ASSERT_EQ(database->Close(), 0u);
-    ReleaseStorage(storage);
-}
-
 // The rows of a route file as the library reads them; empty when the file does not open,
 // and cut where a row does not read.
 std::vector<Row> RouteRows(const std::wstring& path) {
@@ -181,6 +152,14 @@ void WriteRawRows(const std::wstring& path, const std::vector<RawRow>& rows) {
     records->Release();
     ASSERT_EQ(database->Close(), 0u);
     ReleaseStorage(storage);
+}
+
+// A route file written through the library directly, for contents the program never writes.
+void WriteRouteRows(const std::wstring& path, const std::vector<Row>& rows) {
+    std::vector<RawRow> raw;
+    for (const Row& row : rows)
+        raw.push_back(GoodRow(row.name.c_str(), row.lat, row.lon));
+    WriteRawRows(path, raw);
 }
 
 class RouteFilesTest : public ::testing::Test {

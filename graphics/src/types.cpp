@@ -61,26 +61,8 @@ uint64_t RowStride64(uint64_t width, uint32_t bitsPerPixel) {
 }
 
 uint32_t RowStride(uint32_t width, uint32_t bitsPerPixel) {
-    uint32_t bytes;
-    switch (bitsPerPixel) {
-    case 1:
-        bytes = width / 8 + (width % 8 != 0);
-        break;
-    case 4:
-        bytes = width / 2 + (width % 2 != 0);
-        break;
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-    case 48:
-    case 64:
-        bytes = width * (bitsPerPixel / 8);
-        break;
-    default:
-        return 0;
-    }
-    return (bytes + 3u) & ~3u;
+    // The low 32 bits of the exact stride: what the same sum gives in 32-bit arithmetic.
+    return static_cast<uint32_t>(RowStride64(width, bitsPerPixel));
 }
 
 namespace {

@@ -137,11 +137,6 @@ DBRESULT ReadBlobLength(IStreamManager* manager, uint32_t address, uint32_t* len
     return DB_OK;
 }
 
-void CRecordDescriptor::UseManager(IStreamManager* manager) {
-    own = OwnStreamManager(manager);
-    ownManager = own ? manager : nullptr;
-}
-
 const uint8_t* CRecordDescriptor::Mapped(IStreamManager* manager, uint32_t address,
                                          uint32_t n) const {
     return manager == ownManager && own ? own->MappedForRead(address, n) : nullptr;

@@ -54,9 +54,13 @@ public:
     // Keeps the table's field list and makes room for one stored entry per field. The field
     // bits must be 1 << index (DBE_WRONG_STATE for a damaged list).
     DBRESULT Bind(const ItemPointerArray* fieldList);
-    // The manager the record's reads go to. Where it is the library's own, reads its mapping
+    // The manager the record's reads go to, and the library's own manager behind it
+    // (OwnStreamManager(manager), null for any other). With the own one, reads its mapping
     // holds are taken from there, with the results the manager's calls would give.
-    void UseManager(IStreamManager* manager);
+    void UseManager(IStreamManager* manager, CStreamManagerImplementation* ownImplementation) {
+        own = ownImplementation;
+        ownManager = own ? manager : nullptr;
+    }
     // ReadRecordBlock, and the manager's ReadU32, through the mapping where it can.
     DBRESULT ReadBlock(IStreamManager* manager, uint32_t address, RecordBlock* out) const;
     DBRESULT ReadWord(IStreamManager* manager, uint32_t address, uint32_t* out) const;

@@ -57,7 +57,7 @@ DBRESULT CRecordSetImplementation::Open() {
     DBRESULT r = streamManager->OpenForRead();
     if (r)
         return r;
-    record.UseManager(streamManager);
+    record.UseManager(streamManager, own);
     return record.Bind(table->GetFields());
 }
 

@@ -83,6 +83,32 @@ protected:
         return r ? r : closed;
     }
 
+    // Gives the edit begun on set (r: the first failure so far) the name text and a lat BLOB
+    // of size bytes (0: open-ended) holding the n bytes at lat, and stores it; a failure
+    // cancels the edit. Releases the set, closes db, and answers the first failure.
+    static DBRESULT StoreEdit(DBRESULT r, IDataBase* db, IRecordSet* set, const char16_t* text,
+                              uint32_t size, const void* lat, uint32_t n) {
+        CValue name(text);
+        if (!r)
+            r = set->SetValue(u"name", &name);
+        IWriteStream* w = nullptr;
+        if (!r)
+            r = set->CreateBlobWrite(u"lat", size, &w);
+        if (!r) {
+            r = w->Write(lat, n);
+            DBRESULT released = w->Release();
+            r = r ? r : released;
+        }
+        if (!r)
+            r = set->Update();
+        if (set) {
+            if (r)
+                set->CancelUpdate();
+            set->Release();
+        }
+        return CloseAfter(r, db);
+    }
+
     Bytes good_;
     dbtest::FaultInjector injector_;
 };
@@ -135,26 +161,8 @@ TEST_F(FaultSweepTest, UpdateOfANewRecord) {
         DBRESULT r = db->OpenRecordSet(0, DB_RECORDSET_READ_WRITE, &set);
         if (!r)
             r = set->AddNew(nullptr);
-        CValue name(u"Oslo");
-        if (!r)
-            r = set->SetValue(u"name", &name);
-        IWriteStream* w = nullptr;
-        if (!r)
-            r = set->CreateBlobWrite(u"lat", 0, &w);
-        if (!r) {
-            const double lat = 59.9139;
-            r = w->Write(&lat, 8);
-            DBRESULT released = w->Release();
-            r = r ? r : released;
-        }
-        if (!r)
-            r = set->Update();
-        if (set) {
-            if (r)
-                set->CancelUpdate();
-            set->Release();
-        }
-        return CloseAfter(r, db);
+        const double lat = 59.9139;
+        return StoreEdit(r, db, set, u"Oslo", 0, &lat, 8);
     };
     sweep.complete = [&](const Bytes& file) {
         return RowsOf(u"route") == std::vector<std::string>({"Paris|8", "|8",
@@ -180,26 +188,8 @@ TEST_F(FaultSweepTest, UpdateOfAStoredRecord) {
             r = set->MoveFirst();
         if (!r)
             r = set->Edit();
-        CValue name(u"Lyon");
-        if (!r)
-            r = set->SetValue(u"name", &name);
-        IWriteStream* w = nullptr;
-        if (!r)
-            r = set->CreateBlobWrite(u"lat", 16, &w);
-        if (!r) {
-            const double lat[2] = {45.764, 4.8357};
-            r = w->Write(lat, 16);
-            DBRESULT released = w->Release();
-            r = r ? r : released;
-        }
-        if (!r)
-            r = set->Update();
-        if (set) {
-            if (r)
-                set->CancelUpdate();
-            set->Release();
-        }
-        return CloseAfter(r, db);
+        const double lat[2] = {45.764, 4.8357};
+        return StoreEdit(r, db, set, u"Lyon", 16, lat, 16);
     };
     sweep.complete = [&](const Bytes& file) {
         return RowsOf(u"route") == std::vector<std::string>({"Lyon|16", "|8",

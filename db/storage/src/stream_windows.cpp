@@ -197,9 +197,7 @@ bool CWriteStreamOnStreamManager::WriteMapped(const void* buffer, uint32_t n, ui
     uint32_t at;
     if (!AddU32(address_, position_, &at) || !manager_->WriteMapped(at, buffer, n))
         return false;
-    position_ = end;
-    if (furthest_ < end)
-        furthest_ = end;
+    MoveTo(end);
     return true;
 }
 
@@ -239,9 +237,7 @@ DBRESULT CWriteStreamOnStreamManager::Write(const void* buffer, uint32_t n) {
         r = s->Write(buffer, n);
     if (r)
         return r;
-    position_ = end;
-    if (furthest_ < end)
-        furthest_ = end;
+    MoveTo(end);
     return DB_OK;
 }
 
@@ -263,9 +259,7 @@ DBRESULT CWriteStreamOnStreamManager::PutByte(int32_t value) {
         r = s->PutByte(value);
     if (r)
         return r;
-    ++position_;
-    if (furthest_ < position_)
-        furthest_ = position_;
+    MoveTo(position_ + 1);
     return DB_OK;
 }
 
@@ -280,9 +274,7 @@ DBRESULT CWriteStreamOnStreamManager::Seek(uint32_t n, uint32_t origin) {
         return r;
     if (limit_ && to > limit_)
         return DBE_END_OF_DATA;
-    position_ = to;
-    if (furthest_ < to)
-        furthest_ = to;
+    MoveTo(to);
     return DB_OK;
 }
 
@@ -304,9 +296,7 @@ DBRESULT CWriteStreamOnStreamManager::GetPointer(uint8_t** out, uint32_t n) {
         r = s->GetPointer(out, n);
     if (r)
         return r;
-    position_ = end;
-    if (furthest_ < end)
-        furthest_ = end;
+    MoveTo(end);
     return DB_OK;
 }
 

@@ -94,6 +94,12 @@ protected:
     // Copies n bytes to the position straight into the file's mapping and advances to end;
     // false where the mapping is not at hand.
     bool WriteMapped(const void* buffer, uint32_t n, uint32_t end);
+    // The position moves to `to`, which the furthest position then reaches at least.
+    void MoveTo(uint32_t to) {
+        position_ = to;
+        if (furthest_ < to)
+            furthest_ = to;
+    }
 
     CStreamManagerImplementation* manager_;
     uint32_t address_;

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <random>
 
-#include "part2_tolerances.h"
+#include "regional_tolerances.h"
 
 namespace {
 
-using namespace part2;
+using namespace regional;
 
 struct LiveCase {
     int id;
@@ -76,7 +76,7 @@ TEST_P(ProjLive, ForwardAndInverseAgreeWithProj) {
     proj_context_destroy(ctx);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part2, ProjLive, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Regional, ProjLive, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<LiveCase>& info) {
                              return "Id" + std::to_string(info.param.id);
                          });

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace part2 {
+namespace regional {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
@@ -70,4 +70,4 @@ inline double GroundDistance(double lat1, double lon1, double lat2, double lon2)
     return 6371000.0 * std::hypot(lat1 - lat2, dlon * std::cos(0.5 * (lat1 + lat2)));
 }
 
-} // namespace part2
+} // namespace regional

@@ -1,16 +1,16 @@
 // Conversions 100, 103, 110, 111, 116, 117, 119, 120 and 123 against grids projected by PROJ
-// (reference_tables_part2.inc, made by make_reference_tables_part2.sh), in every tree.
+// (regional_reference.inc, made by make_regional_reference.sh), in every tree.
 #include "geo/projections.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "part2_tolerances.h"
+#include "regional_tolerances.h"
 
 namespace {
 
-using namespace part2;
+using namespace regional;
 
 struct ReferenceRow {
     int id;
@@ -19,7 +19,7 @@ struct ReferenceRow {
 };
 
 const ReferenceRow kRows[] = {
-#include "reference_tables_part2.inc"
+#include "regional_reference.inc"
 };
 
 // Inverse windows (half-widths about the false origin) where the module refuses with bits.
@@ -43,7 +43,7 @@ void PrepareRow(const ReferenceRow& r) {
         SetLambertConic1Parameters(6378137.0, 1.0 / 298.257223563, 45.0 * kDeg, 0.0, 0.0, 0.0, 1.0);
 }
 
-TEST(GeoReferencePart2, ForwardMatchesProjOverItsGrid) {
+TEST(GeoRegionalReference, ForwardMatchesProjOverItsGrid) {
     int checked = 0;
     for (const ReferenceRow& r : kRows) {
         const ProjectionEntry& p = ProjectionTable[r.id - kFirstProjectionId];
@@ -60,7 +60,7 @@ TEST(GeoReferencePart2, ForwardMatchesProjOverItsGrid) {
     EXPECT_GT(checked, 1800);
 }
 
-TEST(GeoReferencePart2, InverseFindsProjsPointOrRefusesOutsideItsWindow) {
+TEST(GeoRegionalReference, InverseFindsProjsPointOrRefusesOutsideItsWindow) {
     int checked = 0, refused = 0;
     for (const ReferenceRow& r : kRows) {
         const ProjectionEntry& p = ProjectionTable[r.id - kFirstProjectionId];
