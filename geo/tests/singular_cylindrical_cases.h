@@ -1,0 +1,13 @@
+// The sweep cases of the cylindrical conversions (see singular_sweep.h).
+#pragma once
+
+#include "singular_sweep.h"
+
+namespace geo_test {
+
+inline const std::vector<SingularCase>& CylindricalSweepCases() {
+    static const std::vector<SingularCase> cases = {};
+    return cases;
+}
+
+} // namespace geo_test
