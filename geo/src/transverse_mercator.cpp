@@ -32,7 +32,7 @@ MultipleAngles Multiples(double s, double c) {
 // small (their first dropped terms lie below 1e-18: d^9/9! and d^10/10! for |d| < 0.05, d^5/5! and
 // d^6/6! for |d| < 1e-4, the size of every step after the first), else afresh from phi (the angle
 // after the step).
-void RotateBy(double d, double phi, double* s, double* c) {
+inline void RotateBy(double d, double phi, double* s, double* c) {
     const double d2 = d * d;
     double sd, vd; // sin d, 1 - cos d
     if (std::fabs(d) < 1e-4) {
