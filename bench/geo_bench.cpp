@@ -2,7 +2,7 @@
 // second for each conversion of the table over the same grid of points, next to PROJ's fastest
 // call for the same points (proj_trans_generic on a prepared PJ), with the ratio. The polyconic
 // inverse also runs by band of distance from its central meridian, with the passes per point
-// that its linearly converging step takes there.
+// that its latitude iteration takes there.
 #include "geo/projections.h"
 
 #include <benchmark/benchmark.h>
@@ -181,32 +181,46 @@ void Proj(benchmark::State& state, const Case* c, PJ_DIRECTION direction) {
     proj_destroy(pj);
 }
 
-// The polyconic inverse's step as the module takes it, counted here: passes per point until the
-// step falls to 1e-12 rad (points within a metre of the equator take none).
+// The polyconic inverse's latitude iteration as the module takes it, counted here: Newton's steps
+// on its function of the latitude, halving the bracket (0, pi/2) where a step would leave it or
+// shrinks too slowly, until a step falls to 1e-12 rad (points within a metre of the equator take
+// none).
 double PolyconicPasses(const Points& p) {
     const double a = 6378137.0, es = 0.00669437999014138;
     const double c0 = 0.9983242984528, c1 = 0.0025146070605187, c2 = 2.6390465943377e-06,
                  c3 = 3.4180460865959e-09;
     double total = 0;
     for (size_t i = 0; i < p.east.size(); ++i) {
-        const double x = p.east[i] / a, aa = p.north[i] / a;
         if (std::fabs(p.north[i]) < 1.0)
             continue;
-        const double bb = x * x + aa * aa;
-        double phi = aa, step = 1;
-        while (std::fabs(step) > 1e-12) {
-            const double s = std::sin(phi);
-            const double cc = std::sqrt(1 - es * s * s) * std::tan(phi);
+        const double x = p.east[i] / a, aa = std::fabs(p.north[i]) / a;
+        double lo = 0, hi = kPi / 2, phi = std::fmin(aa, 1.5), step = hi, before = step;
+        for (int pass = 0; pass < 100; ++pass) {
+            ++total;
+            const double s = std::sin(phi), c = std::cos(phi), w = std::sqrt(1 - es * s * s);
+            const double cc = w * s / c;
             const double ma =
                 c0 * phi - c1 * std::sin(2 * phi) + c2 * std::sin(4 * phi) - c3 * std::sin(6 * phi);
             const double mp = c0 - 2 * c1 * std::cos(2 * phi) + 4 * c2 * std::cos(4 * phi) -
                               6 * c3 * std::cos(6 * phi);
-            const double q = c1 * std::sin(2 * phi);
-            step = (aa * ma * cc + (aa - ma) - 0.5 * (ma * ma + bb) * cc) /
-                   (es * q * cc * (ma * ma + bb - 2 * aa * ma) / 4 + (aa - ma) * (cc * mp - 2 / q) -
-                    mp);
-            phi -= step;
-            ++total;
+            const double u = aa - ma, r = u * u + x * x, f = u - 0.5 * cc * r;
+            if (f == 0)
+                break;
+            (f > 0 ? lo : hi) = phi;
+            const double fp = mp * (cc * u - 1) - 0.5 * (w / (c * c) - es * s * s / w) * r;
+            const double newton = f / fp, last = before;
+            before = step;
+            double next = phi - newton;
+            if (std::fabs(newton) <= 1e-12 ||
+                (next > lo && next < hi && std::fabs(2 * f) <= std::fabs(last * fp))) {
+                step = newton;
+            } else {
+                next = 0.5 * (lo + hi);
+                step = phi - next;
+            }
+            phi = next;
+            if (std::fabs(step) <= 1e-12)
+                break;
         }
     }
     return p.east.empty() ? 0.0 : total / static_cast<double>(p.east.size());
@@ -244,7 +258,7 @@ public:
                         Mega(pf).c_str(), Ratio(gf, pf).c_str(), Mega(gi).c_str(), Mega(pi).c_str(),
                         Ratio(gi, pi).c_str());
             if (c.id == 120)
-                std::printf("  %.0f per point", PolyconicPasses(MakePoints(c)));
+                std::printf("  %.1f per point", PolyconicPasses(MakePoints(c)));
             std::printf("\n");
         }
     }

@@ -28,6 +28,31 @@ MultipleAngles Multiples(double s, double c) {
     return m;
 }
 
+// sin and cos of phi + d from those of phi: by the Taylor series of sin d and 1 - cos d when d is
+// small (their first dropped terms lie below 1e-18: d^9/9! and d^10/10! for |d| < 0.05, d^5/5! and
+// d^6/6! for |d| < 1e-4, the size of every step after the first), else afresh from phi (the angle
+// after the step).
+inline void RotateBy(double d, double phi, double* s, double* c) {
+    const double d2 = d * d;
+    double sd, vd; // sin d, 1 - cos d
+    if (std::fabs(d) < 1e-4) {
+        sd = d - d * d2 * (1.0 / 6.0);
+        vd = d2 * (0.5 - d2 * (1.0 / 24.0));
+    } else if (std::fabs(d) < 0.05) {
+        constexpr double k6 = 1.0 / 6.0, k20 = 1.0 / 20.0, k42 = 1.0 / 42.0;
+        constexpr double k12 = 1.0 / 12.0, k30 = 1.0 / 30.0, k56 = 1.0 / 56.0;
+        sd = d * (1.0 - d2 * k6 * (1.0 - d2 * k20 * (1.0 - d2 * k42)));
+        vd = d2 * 0.5 * (1.0 - d2 * k12 * (1.0 - d2 * k30 * (1.0 - d2 * k56)));
+    } else {
+        *s = std::sin(phi);
+        *c = std::cos(phi);
+        return;
+    }
+    const double rotated = *s + (*c * sd - *s * vd);
+    *c = *c - (*s * sd + *c * vd);
+    *s = rotated;
+}
+
 // M(phi) = a (c0 phi - c1 sin 2phi + c2 sin 4phi - c3 sin 6phi), with s = sin phi, c = cos phi.
 double MeridianDistance(double a, const MeridianSeries& k, double phi, const MultipleAngles& m) {
     return a * (k.c0 * phi - k.c1 * m.s2 + k.c2 * m.s4 - k.c3 * m.s6);
@@ -67,6 +92,10 @@ constexpr double kDeltaNorthing = 40000000.0;
 
 constexpr double kLatitudeLimit = 1.570621793869697;   // 89.99 degrees
 constexpr double kWarnLongitude = 0.15707963267948966; // 9 degrees
+// The inverse series' first term D/(nu1 cos phi1 k0) lies between the true longitude difference
+// and its tangent (on the sphere; within 2e-8 of that on the ellipsoid): past tan 9 degrees, with
+// a margin, the point lies past 9 degrees.
+constexpr double kWarnFirstTerm = 0.15838444032453627 * (1.0 + 1e-7);
 
 // M(phi) = ap phi - bp sin 2phi + cp sin 4phi - dp sin 6phi + ep sin 8phi
 double Meridian(double phi, const MultipleAngles& m) {
@@ -83,31 +112,6 @@ double PrimeVerticalRadius(double s) {
 double MeridianRadius(double s) {
     const double w = 1.0 - kEs * s * s;
     return kA * (1.0 - kEs) / (w * std::sqrt(w));
-}
-
-// sin and cos of phi + d from those of phi: by the Taylor series of sin d and 1 - cos d when d is
-// small (their first dropped terms lie below 1e-18: d^9/9! and d^10/10! for |d| < 0.05, d^5/5! and
-// d^6/6! for |d| < 1e-4, the size of every step after the first), else afresh from phi (the angle
-// after the step).
-void RotateBy(double d, double phi, double* s, double* c) {
-    const double d2 = d * d;
-    double sd, vd; // sin d, 1 - cos d
-    if (std::fabs(d) < 1e-4) {
-        sd = d - d * d2 * (1.0 / 6.0);
-        vd = d2 * (0.5 - d2 * (1.0 / 24.0));
-    } else if (std::fabs(d) < 0.05) {
-        constexpr double k6 = 1.0 / 6.0, k20 = 1.0 / 20.0, k42 = 1.0 / 42.0;
-        constexpr double k12 = 1.0 / 12.0, k30 = 1.0 / 30.0, k56 = 1.0 / 56.0;
-        sd = d * (1.0 - d2 * k6 * (1.0 - d2 * k20 * (1.0 - d2 * k42)));
-        vd = d2 * 0.5 * (1.0 - d2 * k12 * (1.0 - d2 * k30 * (1.0 - d2 * k56)));
-    } else {
-        *s = std::sin(phi);
-        *c = std::cos(phi);
-        return;
-    }
-    const double rotated = *s + (*c * sd - *s * vd);
-    *c = *c - (*s * sd + *c * vd);
-    *s = rotated;
 }
 
 // A point outside [0, 2pi) moved into it by one turn.
@@ -134,8 +138,10 @@ constexpr double kDeltaEasting = 20037508.4;
 constexpr double kDeltaNorthing = 56575846.0 + 0.1;
 
 constexpr double kWarnLongitude = 0.06981317007977318; // 4 degrees
-constexpr double kPoleLow = 1.5707863267948965;        // pi/2 - 1e-5
-constexpr double kPoleHigh = 1.5708063267948966;       // pi/2 + 1e-5
+// The inverse series' first term D/cos phi1 lies between the true longitude difference and its
+// tangent (on the sphere): past tan 4 degrees, with a margin, the point lies past 4 degrees.
+constexpr double kWarnFirstTerm = 0.06992681194351041 * (1.0 + 1e-7);
+constexpr double kPoleBand = 1e-9; // a footpoint within 6.4 mm of a pole on the meridian is it
 
 } // namespace cassini
 
@@ -154,8 +160,70 @@ constexpr double kDeltaEasting = 20037509.0;
 constexpr double kDeltaNorthing = 15348215.0;
 
 constexpr double kStepTolerance = 1e-12;
-constexpr double kPoleBand = 1e-5;
-constexpr long kPassLimit = 200000;
+constexpr double kPoleBand =
+    1e-10;                      // within 0.64 mm of a pole the longitude is the central meridian
+constexpr int kPassLimit = 100; // past every bisection of [0, pi/2] down to the tolerance
+
+// The latitude of the point (x, aa) in units of a (x = E/a, aa = N/a; aa != 0) and its
+// longitude difference. The point lies on the parallel of phi where
+//   f(phi) = aa Ma C + (aa - Ma) - (Ma^2 + B) C / 2 = (aa - Ma) - C ((aa - Ma)^2 + x^2) / 2 = 0,
+// Ma = M(phi)/a, C = sqrt(1 - e^2 sin^2 phi) tan phi, B = x^2 + aa^2 (the second form gathers
+// the terms of the first, leaving no difference of nearly equal products). The parallels'
+// circles are nested, so for aa > 0 f has one root in (0, pi/2), above which it is negative:
+// Newton's steps with the true f', kept inside that bracket, and halving it where a step would
+// leave it or shrinks too slowly, so that rounding noise near the root still ends the loop.
+// South of the equator the figure is the mirror image.
+double Latitude(double x, double aa, double* dlam) {
+    const MeridianSeries& m = kSeries;
+    const double a = std::fabs(aa);
+    const double x2 = x * x;
+    double lo = 0.0, hi = kHalfPi;
+    double phi = a < 1.5 ? a : 1.5;
+    double s = std::sin(phi), c = std::cos(phi);
+    double cc = 0.0, u = 0.0, dcc = 0.0, mp = 0.0; // C, aa - Ma and their slopes, last evaluated
+    double step = hi - lo, before = step, moved = 0.0;
+    for (int pass = 0; pass < kPassLimit; ++pass) {
+        moved = 0.0;
+        const MultipleAngles k = Multiples(s, c);
+        const double es2 = kEs * s * s;
+        const double w = std::sqrt(1.0 - es2);
+        const double inverseC = 1.0 / c;
+        cc = w * s * inverseC;
+        const double ma = m.c0 * phi - m.c1 * k.s2 + m.c2 * k.s4 - m.c3 * k.s6;
+        mp = m.c0 - 2.0 * m.c1 * k.c2 + 4.0 * m.c2 * k.c4 - 6.0 * m.c3 * k.c6;
+        u = a - ma;
+        const double r = u * u + x2;
+        const double f = u - 0.5 * cc * r;
+        if (f == 0.0)
+            break;
+        (f > 0.0 ? lo : hi) = phi;
+        // C' = W / cos^2 phi - e^2 sin^2 phi / W.
+        dcc = w * inverseC * inverseC - es2 / w;
+        const double fp = mp * (cc * u - 1.0) - 0.5 * dcc * r;
+        const double newton = f / fp;
+        const double last = before;
+        before = step;
+        double next = phi - newton;
+        if (std::fabs(newton) <= kStepTolerance ||
+            (next > lo && next < hi && std::fabs(2.0 * f) <= std::fabs(last * fp))) {
+            step = newton;
+        } else {
+            next = 0.5 * (lo + hi);
+            step = phi - next;
+        }
+        RotateBy(-step, next, &s, &c);
+        phi = next;
+        moved = step;
+        if (std::fabs(step) <= kStepTolerance)
+            break;
+    }
+    // C and aa - Ma carried to the last step's end (to first order: the step is at most 1e-12).
+    cc -= dcc * moved;
+    u += mp * moved;
+    // sin theta = x C and cos theta = 1 - (aa - Ma) C on the parallel; theta = dlam sin phi.
+    *dlam = phi > kHalfPi - kPoleBand ? 0.0 : std::atan2(x * cc, 1.0 - u * cc) / s;
+    return aa < 0.0 ? -phi : phi;
+}
 
 } // namespace poly
 
@@ -308,10 +376,16 @@ ProjectionError TransverseMercatorInverse(double easting, double northing, doubl
         lambda -= kTwoPi;
     if (lambda < -kPi)
         lambda += kTwoPi;
+    // A series far beyond its reach (warned of below) can leave whole turns more.
+    if (lambda > kTwoPi || lambda < -kPi)
+        lambda = std::remainder(lambda, kTwoPi);
 
+    // Near the poles the series diverges and its longitude may come back small: its first term,
+    // which does not, is tested too.
+    const double first = d * q1;
     *latitude = phi;
     *longitude = lambda;
-    return std::fabs(dlam) > kWarnLongitude ? 0x200 : 0;
+    return std::fabs(dlam) > kWarnLongitude || std::fabs(first) > kWarnFirstTerm ? 0x200 : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -353,14 +427,16 @@ ProjectionError CassiniInverse(double easting, double northing, double* latitude
         return bits;
 
     const double m1 = kM0 + (northing - kFalseNorthing);
-    const double phi1 = FootpointLatitude(kA, kSeries.c0, kFootpoint, m1);
+    double phi1 = FootpointLatitude(kA, kSeries.c0, kFootpoint, m1);
+    // The window reaches past both poles and round again: whole turns of the meridian off (the
+    // footpoint series less its argument has a period of pi).
+    if (std::fabs(phi1) > kPi)
+        phi1 = std::remainder(phi1, kTwoPi);
 
     double phi, lambda;
-    if (phi1 > kPoleLow && phi1 < kPoleHigh) {
-        phi = kHalfPi;
-        lambda = kCentralMeridian;
-    } else if (phi1 > -kPoleHigh && phi1 < -kPoleLow) {
-        phi = -kHalfPi;
+    ProjectionError result = 0;
+    if (easting == kFalseEasting && std::fabs(std::fabs(phi1) - kHalfPi) < kPoleBand) {
+        phi = phi1 > 0.0 ? kHalfPi : -kHalfPi;
         lambda = kCentralMeridian;
     } else {
         const double t = std::tan(phi1);
@@ -371,15 +447,29 @@ ProjectionError CassiniInverse(double easting, double northing, double* latitude
         const double rho1 = nu1 * kOneMinusEs / (w * w);
         const double d = (easting - kFalseEasting) / nu1;
         const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2, d5 = d4 * d;
+        const double inverseCos = 1.0 / std::cos(phi1);
         phi = phi1 - (nu1 * t / rho1) * (d2 / 2.0 - (1.0 + 3.0 * t1) * d4 / 24.0);
-        lambda = kCentralMeridian +
-                 (d - t1 * d3 / 3.0 + (1.0 + 3.0 * t1) * t1 * d5 / 15.0) / std::cos(phi1);
+        const double dlam = (d - t1 * d3 / 3.0 + (1.0 + 3.0 * t1) * t1 * d5 / 15.0) * inverseCos;
+        lambda = kCentralMeridian + dlam;
+        // Near the poles the series diverges and its longitude may come back small: its first
+        // term, which does not, is tested too.
+        if (!(std::fabs(dlam) <= kWarnLongitude && std::fabs(d * inverseCos) <= kWarnFirstTerm))
+            result = 0x100;
+        // A footpoint past a pole carries the point over it to the far side of the meridian.
+        if (std::fabs(phi) > kPi)
+            phi = std::remainder(phi, kTwoPi);
+        if (phi > kHalfPi || phi < -kHalfPi) {
+            phi = phi > 0.0 ? kPi - phi : -kPi - phi;
+            lambda += kPi;
+        }
         ClampGeodetic(&phi, &lambda);
     }
 
     *latitude = phi;
     *longitude = lambda;
-    return std::fabs(lambda - kCentralMeridian) > kWarnLongitude ? 0x100 : 0;
+    if (std::fabs(lambda - kCentralMeridian) > kWarnLongitude)
+        result = 0x100;
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -401,14 +491,22 @@ ProjectionError PolyconicForward(double latitude, double longitude, double* east
         *northing = kFalseNorthing - kM0;
         return result;
     }
+    // K sin theta and K (1 - cos theta), K = nu cos phi / sin phi, theta = dlam sin phi, with
+    // K theta = nu cos phi dlam taken out: no division by sin phi, which may be a denormal.
     const double s = std::sin(latitude);
     const double c = std::cos(latitude);
     const double nu = kA / std::sqrt(1.0 - kEs * s * s);
-    const double kk = nu * c / s;
+    const double ktheta = nu * c * dlam;
     const double theta = dlam * s;
-    *easting = kFalseEasting + kk * std::sin(theta);
+    double sinc = 1.0, versc = 0.0; // sin theta / theta, (1 - cos theta) / theta
+    if (theta != 0.0) {
+        const double st = std::sin(theta), ct = std::cos(theta);
+        sinc = st / theta;
+        versc = (ct > 0.0 ? st * st / (1.0 + ct) : 1.0 - ct) / theta;
+    }
+    *easting = kFalseEasting + ktheta * sinc;
     *northing = kFalseNorthing + MeridianDistance(kA, kSeries, latitude, Multiples(s, c)) - kM0 +
-                kk * (1.0 - std::cos(theta));
+                ktheta * versc;
     return result;
 }
 
@@ -427,36 +525,8 @@ ProjectionError PolyconicInverse(double easting, double northing, double* latitu
         phi = 0.0;
         lambda = kCentralMeridian + x;
     } else {
-        const double aa = (kM0 + dy) / kA;
-        const double bb = x * x + aa * aa;
-        const MeridianSeries& m = kSeries;
-        double phin = aa;
-        double cc = 0.0;
-        double step = 1.0;
-        // The step converges linearly: tens of passes near the central meridian, some fifteen
-        // thousand far from it. The cap lies well beyond every point of the window and only
-        // guards the loop's end; a step that is no number ends it as well.
-        long passes = kPassLimit;
-        while (std::fabs(step) > kStepTolerance && passes-- > 0) {
-            const double s = std::sin(phin), c = std::cos(phin);
-            const MultipleAngles k = Multiples(s, c);
-            cc = std::sqrt(1.0 - kEs * s * s) * s / c;
-            const double ma = m.c0 * phin - m.c1 * k.s2 + m.c2 * k.s4 - m.c3 * k.s6; // M/a
-            const double mp = m.c0 - 2.0 * m.c1 * k.c2 + 4.0 * m.c2 * k.c4 - 6.0 * m.c3 * k.c6;
-            const double q = m.c1 * k.s2;
-            step = (aa * ma * cc + (aa - ma) - 0.5 * (ma * ma + bb) * cc) /
-                   (kEs * q * cc * (ma * ma + bb - 2.0 * aa * ma) / 4.0 +
-                    (aa - ma) * (cc * mp - 2.0 / q) - mp);
-            phin -= step;
-        }
-        if (passes < 0 || !std::isfinite(phin) || !std::isfinite(step))
-            return PROJ_ERROR_NORTHING;
-        phi = Limit(phin, -kHalfPi, kHalfPi);
-        const double band = std::fabs(phi) - kHalfPi;
-        if ((band > -kPoleBand && band < kPoleBand) || phi == 0.0)
-            lambda = kCentralMeridian;
-        else
-            lambda = kCentralMeridian + std::asin(LimitUnit(x * cc)) / std::sin(phi);
+        phi = Latitude(x, (kM0 + dy) / kA, &lambda);
+        lambda += kCentralMeridian;
     }
     *latitude = phi;
     *longitude = Limit(WrapOnce(lambda), -kPi, kPi);

@@ -69,7 +69,9 @@ ProjectionError AzimuthalEquidistantInverse(double easting, double northing, dou
 ProjectionError BonneForward(double latitude, double longitude, double* easting, double* northing);
 ProjectionError BonneInverse(double easting, double northing, double* latitude, double* longitude);
 
-// 103 Cassini. Warning 0x100 (results written): more than 4 degrees from the central meridian.
+// 103 Cassini. Warning 0x100 (results written): more than 4 degrees from the central meridian,
+// or, inverse, where the series fails near a pole. Inverse: a northing past a pole is carried
+// over it; a point off the map comes back with its longitude clamped to [-pi, pi].
 ProjectionError CassiniForward(double latitude, double longitude, double* easting,
                                double* northing);
 ProjectionError CassiniInverse(double easting, double northing, double* latitude,
@@ -180,9 +182,8 @@ ProjectionError PolarStereographicForward(double latitude, double longitude, dou
 ProjectionError PolarStereographicInverse(double easting, double northing, double* latitude,
                                           double* longitude);
 
-// 120 Polyconic. Warning 0x100: more than 90 degrees from the central meridian. Inverse: 8
-// (nothing written) when the latitude iteration runs out of passes or stops on no number; its
-// step converges linearly, so far from the central meridian a point takes thousands of passes.
+// 120 Polyconic. Warning 0x100: more than 90 degrees from the central meridian. Inverse: a point
+// off the map (past half a turn of its parallel) comes back with its longitude clamped to +-pi.
 ProjectionError PolyconicForward(double latitude, double longitude, double* easting,
                                  double* northing);
 ProjectionError PolyconicInverse(double easting, double northing, double* latitude,
@@ -202,7 +203,8 @@ ProjectionError StereographicInverse(double easting, double northing, double* la
 
 // 123 Transverse Mercator (own longitude test: within 90 degrees of the central meridian, east
 // longitudes above pi taken less 2pi). Warning 0x200: more than 9 degrees from the central
-// meridian. Inverse: 4 | 8 (nothing written) when the series give no finite latitude or
+// meridian, or, inverse, where the series fails near a pole (its longitude then only brought into
+// [-pi, 2pi]). Inverse: 4 | 8 (nothing written) when the series give no finite latitude or
 // longitude; a latitude beyond +-pi/2 is folded back over the pole, and a longitude between pi
 // and 2pi is returned as it is.
 ProjectionError TransverseMercatorForward(double latitude, double longitude, double* easting,
