@@ -2,6 +2,9 @@
 
 #include "convert_internal.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace Pixwork {
 
 uint32_t PixelBytes(PixelFormat format) {
@@ -20,7 +23,41 @@ bool WindowInside(const LockedPixels& record, const Window& window) {
            int64_t{record.Y} + window.Height <= int64_t{record.Height};
 }
 
+// True when every byte of the (non-empty) window lies within PTRDIFF_MAX of Scan0 either
+// way, so that row starts and ends can be formed by pointer arithmetic.
+bool WindowAddressable(const LockedPixels& record, const Window& window) {
+    const int64_t bytes = PixelBytes(record.PixelFormat);
+    int64_t first = 0, last = 0, column = 0, span = 0;
+    if (__builtin_mul_overflow(int64_t{record.Y}, int64_t{record.Stride}, &first) ||
+        __builtin_mul_overflow(int64_t{record.Y} + window.Height - 1, int64_t{record.Stride},
+                               &last) ||
+        __builtin_mul_overflow(int64_t{record.X}, bytes, &column) ||
+        __builtin_mul_overflow(int64_t{window.Width}, bytes, &span) ||
+        __builtin_add_overflow(first, column, &first) ||
+        __builtin_add_overflow(last, column, &last))
+        return false;
+    const int64_t low = first < last ? first : last;
+    int64_t high = first < last ? last : first;
+    if (__builtin_add_overflow(high, span, &high))
+        return false;
+    const int64_t limit = PTRDIFF_MAX;
+    return low >= -limit && high <= limit;
+}
+
+uint64_t& Limit() {
+    static uint64_t limit = uint64_t{1} << 31;
+    return limit;
+}
+
 } // namespace
+
+uint64_t RowBytesLimit() {
+    return Limit();
+}
+
+void SetRowBytesLimit(uint64_t bytes) {
+    Limit() = bytes != 0 ? bytes : uint64_t{1} << 31;
+}
 
 PixStatus CheckRecords(const LockedPixels* source, const LockedPixels* destination,
                        Window* window) {
@@ -31,7 +68,9 @@ PixStatus CheckRecords(const LockedPixels* source, const LockedPixels* destinati
     if (!WindowInside(*source, *window) || !WindowInside(*destination, *window))
         return PIXWORK_INVALID_ARGUMENT;
     const bool empty = window->Width == 0 || window->Height == 0;
-    if (!empty && (source->Scan0 == nullptr || destination->Scan0 == nullptr))
+    if (!empty &&
+        (source->Scan0 == nullptr || destination->Scan0 == nullptr ||
+         !WindowAddressable(*source, *window) || !WindowAddressable(*destination, *window)))
         return PIXWORK_INVALID_ARGUMENT;
     return PIXWORK_OK;
 }
