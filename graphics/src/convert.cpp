@@ -8,9 +8,7 @@
 namespace Pixwork {
 
 uint32_t PixelBytes(PixelFormat format) {
-    if (format == PIXFMT_R10G10B10 || format == PIXFMT_B10G10R10)
-        return 4;
-    return PixelFormatBits(format) / 8;
+    return detail::PixelStep(format);
 }
 
 namespace detail {
@@ -24,39 +22,29 @@ bool WindowInside(const LockedPixels& record, const Window& window) {
 }
 
 // True when every byte of the (non-empty) window lies within PTRDIFF_MAX of Scan0 either
-// way, so that row starts and ends can be formed by pointer arithmetic.
+// way, so that row starts and ends can be formed by pointer arithmetic. In unsigned 64-bit
+// arithmetic nothing wraps: rows < 2^33, |Stride| <= 2^31, columns < 2^33, bytes < 2^5.
 bool WindowAddressable(const LockedPixels& record, const Window& window) {
-    const int64_t bytes = PixelBytes(record.PixelFormat);
-    int64_t first = 0, last = 0, column = 0, span = 0;
-    if (__builtin_mul_overflow(int64_t{record.Y}, int64_t{record.Stride}, &first) ||
-        __builtin_mul_overflow(int64_t{record.Y} + window.Height - 1, int64_t{record.Stride},
-                               &last) ||
-        __builtin_mul_overflow(int64_t{record.X}, bytes, &column) ||
-        __builtin_mul_overflow(int64_t{window.Width}, bytes, &span) ||
-        __builtin_add_overflow(first, column, &first) ||
-        __builtin_add_overflow(last, column, &last))
+    const uint64_t limit = PTRDIFF_MAX;
+    const uint64_t rows = uint64_t(uint32_t(record.Y)) + window.Height - 1;
+    const uint64_t stride =
+        record.Stride < 0 ? 0 - uint64_t(int64_t{record.Stride}) : uint64_t(record.Stride);
+    const uint64_t lastRow = rows * stride; // offset of the last row (first, if upwards)
+    const uint64_t columns =
+        (uint64_t(uint32_t(record.X)) + window.Width) * PixelStep(record.PixelFormat);
+    if (lastRow > limit || columns > limit)
         return false;
-    const int64_t low = first < last ? first : last;
-    int64_t high = first < last ? last : first;
-    if (__builtin_add_overflow(high, span, &high))
-        return false;
-    const int64_t limit = PTRDIFF_MAX;
-    return low >= -limit && high <= limit;
+    return record.Stride < 0 || columns <= limit - lastRow;
 }
 
-uint64_t& Limit() {
-    static uint64_t limit = uint64_t{1} << 31;
-    return limit;
-}
+constexpr uint64_t kRowBytesLimit = uint64_t{1} << 31;
 
 } // namespace
 
-uint64_t RowBytesLimit() {
-    return Limit();
-}
+uint64_t rowBytesLimit = kRowBytesLimit;
 
 void SetRowBytesLimit(uint64_t bytes) {
-    Limit() = bytes != 0 ? bytes : uint64_t{1} << 31;
+    rowBytesLimit = bytes != 0 ? bytes : kRowBytesLimit;
 }
 
 PixStatus CheckRecords(const LockedPixels* source, const LockedPixels* destination,

@@ -23,10 +23,20 @@ inline uint8_t* WindowRow(const LockedPixels& record, uint32_t row, uint32_t pix
     return record.Scan0 + static_cast<ptrdiff_t>(offset);
 }
 
+// PixelBytes, inline for the converters' checks and rows.
+inline uint32_t PixelStep(PixelFormat format) {
+    if (format == PIXFMT_R10G10B10 || format == PIXFMT_B10G10R10)
+        return 4;
+    return ((format >> 8) & 0xFF) / 8;
+}
+
 // AGG's row functors count pixels, and its same-size copies bytes, in 32 bits: one row call
 // moves at most this many bytes on either side (2^31 unless a test has lowered it). Longer
 // rows, and runs of rows without gaps, are split into several calls.
-uint64_t RowBytesLimit();
+extern uint64_t rowBytesLimit;
+inline uint64_t RowBytesLimit() {
+    return rowBytesLimit;
+}
 // Sets the limit (at least 1; 0 restores the default).
 void SetRowBytesLimit(uint64_t bytes);
 

@@ -23,7 +23,7 @@ namespace {
 
 // The word in which AGG's functors read and write a format's pixels: 16-bit channels and
 // words (2), packed 32-bit words (4), or bytes (1).
-uintptr_t WordBytes(PixelFormat format) {
+inline uintptr_t WordBytes(PixelFormat format) {
     switch (format) {
     case PIXFMT_GRAY16:
     case PIXFMT_RGB555:
@@ -54,36 +54,34 @@ template <int N> struct IsMove<agg::color_conv_same<N>> : std::true_type {};
 struct RowShape {
     uint32_t sourceBytes, destinationBytes; // pixel sizes
     uintptr_t sourceMask, destinationMask;  // the word alignment each side needs, less 1
-    uint64_t chunk;                         // most pixels of one row call
+    uint32_t widest;                        // the larger pixel size
+    uint64_t limit;                         // most bytes of one row call on either side
 };
 
-template <class Row> RowShape ShapeOf(const LockedPixels& source, const LockedPixels& destination) {
+template <class Row>
+inline RowShape ShapeOf(const LockedPixels& source, const LockedPixels& destination) {
     RowShape shape;
-    shape.sourceBytes = PixelBytes(source.PixelFormat);
-    shape.destinationBytes = PixelBytes(destination.PixelFormat);
+    shape.sourceBytes = detail::PixelStep(source.PixelFormat);
+    shape.destinationBytes = detail::PixelStep(destination.PixelFormat);
     shape.sourceMask = IsMove<Row>::value ? 0 : WordBytes(source.PixelFormat) - 1;
     shape.destinationMask = IsMove<Row>::value ? 0 : WordBytes(destination.PixelFormat) - 1;
-    const uint32_t widest = std::max(shape.sourceBytes, shape.destinationBytes);
-    shape.chunk =
-        std::min<uint64_t>(std::max<uint64_t>(detail::RowBytesLimit() / widest, 1), UINT32_MAX);
+    shape.widest = std::max(shape.sourceBytes, shape.destinationBytes);
+    shape.limit = detail::RowBytesLimit();
     return shape;
 }
 
 constexpr uint32_t kBounceBytes = 2048;
 
-// One row call. A side whose address is not a multiple of its word goes through an aligned
-// bounce row, so that AGG's word loads and stores are always aligned: rows whose bytes
-// overlap a pixel at a time (each pixel read before it is written, in AGG's order), others
-// as many pixels at a time as a bounce row holds.
+// A row call on sides of which one or both lie off their word: each such side goes through
+// an aligned bounce row, so that AGG's word loads and stores are always aligned. Rows whose
+// bytes overlap go a pixel at a time (each pixel read before it is written, in AGG's
+// order), others as many pixels at a time as a bounce row holds. Kept out of line: the
+// aligned calls need no bounce rows on their stack.
 template <class Row>
-void CallRow(const Row& row, uint8_t* dst, const uint8_t* src, uint32_t pixels,
-             const RowShape& shape) {
+[[gnu::noinline]] void BounceRow(const Row& row, uint8_t* dst, const uint8_t* src, uint32_t pixels,
+                                 const RowShape& shape) {
     const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
     const uintptr_t s = reinterpret_cast<uintptr_t>(src);
-    if (((d & shape.destinationMask) | (s & shape.sourceMask)) == 0) {
-        agg::color_conv_row(dst, src, pixels, row);
-        return;
-    }
     const uint32_t sb = shape.sourceBytes, db = shape.destinationBytes;
     const bool overlap = d < s + uint64_t{pixels} * sb && s < d + uint64_t{pixels} * db;
     const uint32_t step = overlap ? 1 : kBounceBytes / std::max(sb, db);
@@ -110,26 +108,48 @@ void CallRow(const Row& row, uint8_t* dst, const uint8_t* src, uint32_t pixels,
     }
 }
 
-// Pixels that follow each other on both sides, in row calls of at most the shape's chunk:
-// in address order, except for a move onto a later address, whose pieces go from the end.
+// One row call: AGG's functor (or the library's row) directly when both sides lie on their
+// words, through bounce rows otherwise.
 template <class Row>
-void ConvertRun(const Row& row, uint8_t* dst, const uint8_t* src, uint64_t pixels,
-                const RowShape& shape) {
-    if (pixels <= shape.chunk) {
-        CallRow(row, dst, src, static_cast<uint32_t>(pixels), shape);
-        return;
-    }
-    const uint64_t pieces = (pixels + shape.chunk - 1) / shape.chunk;
+inline void CallRow(const Row& row, uint8_t* dst, const uint8_t* src, uint32_t pixels,
+                    const RowShape& shape) {
+    if (((reinterpret_cast<uintptr_t>(dst) & shape.destinationMask) |
+         (reinterpret_cast<uintptr_t>(src) & shape.sourceMask)) == 0)
+        agg::color_conv_row(dst, src, pixels, row);
+    else
+        BounceRow(row, dst, src, pixels, shape);
+}
+
+// Pixels past the limit of one row call, in pieces of at most the limit: in address order,
+// except for a move onto a later address, whose pieces go from the end (as memmove's bytes).
+template <class Row>
+[[gnu::noinline]] void SplitRun(const Row& row, uint8_t* dst, const uint8_t* src, uint64_t pixels,
+                                const RowShape& shape) {
+    const uint64_t chunk =
+        std::min<uint64_t>(std::max<uint64_t>(shape.limit / shape.widest, 1), UINT32_MAX);
+    const uint64_t pieces = (pixels + chunk - 1) / chunk;
     const bool backwards =
         IsMove<Row>::value && reinterpret_cast<uintptr_t>(dst) > reinterpret_cast<uintptr_t>(src);
     for (uint64_t k = 0; k < pieces; ++k) {
         const uint64_t piece = backwards ? pieces - 1 - k : k;
-        const uint64_t first = piece * shape.chunk;
-        const uint64_t count = std::min(shape.chunk, pixels - first);
+        const uint64_t first = piece * chunk;
+        const uint64_t count = std::min(chunk, pixels - first);
         CallRow(row, dst + static_cast<size_t>(first * shape.destinationBytes),
                 src + static_cast<size_t>(first * shape.sourceBytes), static_cast<uint32_t>(count),
                 shape);
     }
+}
+
+// Pixels that follow each other on both sides: one row call, or pieces past the limit.
+template <class Row>
+inline void ConvertRun(const Row& row, uint8_t* dst, const uint8_t* src, uint64_t pixels,
+                       const RowShape& shape) {
+    uint64_t bytes = 0;
+    if (!__builtin_mul_overflow(pixels, uint64_t{shape.widest}, &bytes) && bytes <= shape.limit &&
+        pixels <= UINT32_MAX)
+        CallRow(row, dst, src, static_cast<uint32_t>(pixels), shape);
+    else
+        SplitRun(row, dst, src, pixels, shape);
 }
 
 // Converts the window row by row with one AGG row functor, or the library's own row that
