@@ -2,12 +2,13 @@
 
 #include "convert_internal.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace Pixwork {
 
 uint32_t PixelBytes(PixelFormat format) {
-    if (format == PIXFMT_R10G10B10 || format == PIXFMT_B10G10R10)
-        return 4;
-    return PixelFormatBits(format) / 8;
+    return detail::PixelStep(format);
 }
 
 namespace detail {
@@ -20,7 +21,31 @@ bool WindowInside(const LockedPixels& record, const Window& window) {
            int64_t{record.Y} + window.Height <= int64_t{record.Height};
 }
 
+// True when every byte of the (non-empty) window lies within PTRDIFF_MAX of Scan0 either
+// way, so that row starts and ends can be formed by pointer arithmetic. In unsigned 64-bit
+// arithmetic nothing wraps: rows < 2^33, |Stride| <= 2^31, columns < 2^33, bytes < 2^5.
+bool WindowAddressable(const LockedPixels& record, const Window& window) {
+    const uint64_t limit = PTRDIFF_MAX;
+    const uint64_t rows = uint64_t(uint32_t(record.Y)) + window.Height - 1;
+    const uint64_t stride =
+        record.Stride < 0 ? 0 - uint64_t(int64_t{record.Stride}) : uint64_t(record.Stride);
+    const uint64_t lastRow = rows * stride; // offset of the last row (first, if upwards)
+    const uint64_t columns =
+        (uint64_t(uint32_t(record.X)) + window.Width) * PixelStep(record.PixelFormat);
+    if (lastRow > limit || columns > limit)
+        return false;
+    return record.Stride < 0 || columns <= limit - lastRow;
+}
+
+constexpr uint64_t kRowBytesLimit = uint64_t{1} << 31;
+
 } // namespace
+
+uint64_t rowBytesLimit = kRowBytesLimit;
+
+void SetRowBytesLimit(uint64_t bytes) {
+    rowBytesLimit = bytes != 0 ? bytes : kRowBytesLimit;
+}
 
 PixStatus CheckRecords(const LockedPixels* source, const LockedPixels* destination,
                        Window* window) {
@@ -31,7 +56,9 @@ PixStatus CheckRecords(const LockedPixels* source, const LockedPixels* destinati
     if (!WindowInside(*source, *window) || !WindowInside(*destination, *window))
         return PIXWORK_INVALID_ARGUMENT;
     const bool empty = window->Width == 0 || window->Height == 0;
-    if (!empty && (source->Scan0 == nullptr || destination->Scan0 == nullptr))
+    if (!empty &&
+        (source->Scan0 == nullptr || destination->Scan0 == nullptr ||
+         !WindowAddressable(*source, *window) || !WindowAddressable(*destination, *window)))
         return PIXWORK_INVALID_ARGUMENT;
     return PIXWORK_OK;
 }

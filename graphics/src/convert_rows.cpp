@@ -1,13 +1,17 @@
 // The row choice of every conversion: one AGG colour-conversion row functor per pair of
 // formats, run over the window by ConvertRows, which takes the library's own row for the
-// functors that fast_rows.h accelerates. This file instantiates AGG's functors; its build
-// flags exempt it from UBSan's shift-base check (see CMakeLists.txt).
+// functors that fast_rows.h accelerates. Rows longer than AGG's 32-bit counts are split,
+// and AGG's word loads and stores only ever see aligned rows. This file instantiates AGG's
+// functors; its build flags exempt it from UBSan's shift-base check (see CMakeLists.txt).
 #include "pixwork/convert.h"
 
 #include "convert_internal.h"
 #include "fast_rows.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include <util/agg_color_conv.h>
 #include <util/agg_color_conv_rgb16.h>
@@ -16,6 +20,137 @@
 namespace Pixwork {
 
 namespace {
+
+// The word in which AGG's functors read and write a format's pixels: 16-bit channels and
+// words (2), packed 32-bit words (4), or bytes (1).
+inline uintptr_t WordBytes(PixelFormat format) {
+    switch (format) {
+    case PIXFMT_GRAY16:
+    case PIXFMT_RGB555:
+    case PIXFMT_RGB565:
+    case PIXFMT_ARGB1555:
+    case PIXFMT_RGB48:
+    case PIXFMT_BGR48:
+    case PIXFMT_ARGB64:
+    case PIXFMT_RGBA64:
+    case PIXFMT_ABGR64:
+    case PIXFMT_BGRA64:
+        return 2;
+    case PIXFMT_R11G11B10:
+    case PIXFMT_R10G10B10:
+    case PIXFMT_B10G10R10:
+    case PIXFMT_B10G11R11:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// AGG's same-size copies are byte moves: any address will do, and pieces of one move that
+// overlaps its source must go in the order a move takes them.
+template <class Row> struct IsMove : std::false_type {};
+template <int N> struct IsMove<agg::color_conv_same<N>> : std::true_type {};
+
+struct RowShape {
+    uint32_t sourceBytes, destinationBytes; // pixel sizes
+    uintptr_t sourceMask, destinationMask;  // the word alignment each side needs, less 1
+    uint32_t widest;                        // the larger pixel size
+    uint64_t limit;                         // most bytes of one row call on either side
+};
+
+template <class Row>
+inline RowShape ShapeOf(const LockedPixels& source, const LockedPixels& destination) {
+    RowShape shape;
+    shape.sourceBytes = detail::PixelStep(source.PixelFormat);
+    shape.destinationBytes = detail::PixelStep(destination.PixelFormat);
+    shape.sourceMask = IsMove<Row>::value ? 0 : WordBytes(source.PixelFormat) - 1;
+    shape.destinationMask = IsMove<Row>::value ? 0 : WordBytes(destination.PixelFormat) - 1;
+    shape.widest = std::max(shape.sourceBytes, shape.destinationBytes);
+    shape.limit = detail::RowBytesLimit();
+    return shape;
+}
+
+constexpr uint32_t kBounceBytes = 2048;
+
+// A row call on sides of which one or both lie off their word: each such side goes through
+// an aligned bounce row, so that AGG's word loads and stores are always aligned. Rows whose
+// bytes overlap go a pixel at a time (each pixel read before it is written, in AGG's
+// order), others as many pixels at a time as a bounce row holds. Kept out of line: the
+// aligned calls need no bounce rows on their stack.
+template <class Row>
+[[gnu::noinline]] void BounceRow(const Row& row, uint8_t* dst, const uint8_t* src, uint32_t pixels,
+                                 const RowShape& shape) {
+    const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
+    const uintptr_t s = reinterpret_cast<uintptr_t>(src);
+    const uint32_t sb = shape.sourceBytes, db = shape.destinationBytes;
+    const bool overlap = d < s + uint64_t{pixels} * sb && s < d + uint64_t{pixels} * db;
+    const uint32_t step = overlap ? 1 : kBounceBytes / std::max(sb, db);
+    alignas(16) uint8_t sourceBounce[kBounceBytes];
+    alignas(16) uint8_t destinationBounce[kBounceBytes];
+    while (pixels > 0) {
+        const uint32_t n = std::min(pixels, step);
+        const uint8_t* from = src;
+        if ((reinterpret_cast<uintptr_t>(src) & shape.sourceMask) != 0) {
+            std::memcpy(sourceBounce, src, size_t{n} * sb);
+            from = sourceBounce;
+        }
+        uint8_t* to = dst;
+        if ((reinterpret_cast<uintptr_t>(dst) & shape.destinationMask) != 0) {
+            std::memcpy(destinationBounce, dst, size_t{n} * db);
+            to = destinationBounce;
+        }
+        agg::color_conv_row(to, from, n, row);
+        if (to != dst)
+            std::memcpy(dst, destinationBounce, size_t{n} * db);
+        src += size_t{n} * sb;
+        dst += size_t{n} * db;
+        pixels -= n;
+    }
+}
+
+// One row call: AGG's functor (or the library's row) directly when both sides lie on their
+// words, through bounce rows otherwise.
+template <class Row>
+inline void CallRow(const Row& row, uint8_t* dst, const uint8_t* src, uint32_t pixels,
+                    const RowShape& shape) {
+    if (((reinterpret_cast<uintptr_t>(dst) & shape.destinationMask) |
+         (reinterpret_cast<uintptr_t>(src) & shape.sourceMask)) == 0)
+        agg::color_conv_row(dst, src, pixels, row);
+    else
+        BounceRow(row, dst, src, pixels, shape);
+}
+
+// Pixels past the limit of one row call, in pieces of at most the limit: in address order,
+// except for a move onto a later address, whose pieces go from the end (as memmove's bytes).
+template <class Row>
+[[gnu::noinline]] void SplitRun(const Row& row, uint8_t* dst, const uint8_t* src, uint64_t pixels,
+                                const RowShape& shape) {
+    const uint64_t chunk =
+        std::min<uint64_t>(std::max<uint64_t>(shape.limit / shape.widest, 1), UINT32_MAX);
+    const uint64_t pieces = (pixels + chunk - 1) / chunk;
+    const bool backwards =
+        IsMove<Row>::value && reinterpret_cast<uintptr_t>(dst) > reinterpret_cast<uintptr_t>(src);
+    for (uint64_t k = 0; k < pieces; ++k) {
+        const uint64_t piece = backwards ? pieces - 1 - k : k;
+        const uint64_t first = piece * chunk;
+        const uint64_t count = std::min(chunk, pixels - first);
+        CallRow(row, dst + static_cast<size_t>(first * shape.destinationBytes),
+                src + static_cast<size_t>(first * shape.sourceBytes), static_cast<uint32_t>(count),
+                shape);
+    }
+}
+
+// Pixels that follow each other on both sides: one row call, or pieces past the limit.
+template <class Row>
+inline void ConvertRun(const Row& row, uint8_t* dst, const uint8_t* src, uint64_t pixels,
+                       const RowShape& shape) {
+    uint64_t bytes = 0;
+    if (!__builtin_mul_overflow(pixels, uint64_t{shape.widest}, &bytes) && bytes <= shape.limit &&
+        pixels <= UINT32_MAX)
+        CallRow(row, dst, src, static_cast<uint32_t>(pixels), shape);
+    else
+        SplitRun(row, dst, src, pixels, shape);
+}
 
 // Converts the window row by row with one AGG row functor, or the library's own row that
 // gives the same bytes. The caller has checked the records; an empty window never reaches
@@ -27,22 +162,21 @@ PixStatus ConvertRows(const LockedPixels* source, const LockedPixels* destinatio
         source->Height < destination->Height ? source->Height : destination->Height;
     if (width == 0 || height == 0)
         return PIXWORK_OK;
-    const uint32_t sourceBytes = PixelBytes(source->PixelFormat);
-    const uint32_t destinationBytes = PixelBytes(destination->PixelFormat);
-    const typename detail::Accelerated<AggFunctor>::type functor;
+    using Row = typename detail::Accelerated<AggFunctor>::type;
+    const Row functor;
+    const RowShape shape = ShapeOf<Row>(*source, *destination);
+    const uint32_t sourceBytes = shape.sourceBytes;
+    const uint32_t destinationBytes = shape.destinationBytes;
     // Rows that follow each other without a gap on both sides are one long row.
-    const uint64_t pixels = uint64_t{width} * height;
-    if (height > 1 && pixels <= UINT32_MAX &&
-        int64_t{source->Stride} == int64_t{width} * sourceBytes &&
+    if (height > 1 && int64_t{source->Stride} == int64_t{width} * sourceBytes &&
         int64_t{destination->Stride} == int64_t{width} * destinationBytes) {
-        agg::color_conv_row(detail::WindowRow(*destination, 0, destinationBytes),
-                            detail::WindowRow(*source, 0, sourceBytes),
-                            static_cast<unsigned>(pixels), functor);
+        ConvertRun(functor, detail::WindowRow(*destination, 0, destinationBytes),
+                   detail::WindowRow(*source, 0, sourceBytes), uint64_t{width} * height, shape);
         return PIXWORK_OK;
     }
     for (uint32_t i = 0; i < height; ++i) {
-        agg::color_conv_row(detail::WindowRow(*destination, i, destinationBytes),
-                            detail::WindowRow(*source, i, sourceBytes), width, functor);
+        ConvertRun(functor, detail::WindowRow(*destination, i, destinationBytes),
+                   detail::WindowRow(*source, i, sourceBytes), width, shape);
     }
     return PIXWORK_OK;
 }

@@ -83,7 +83,8 @@ PixStatus Image::CopyPixelsFrom(const Image* source) {
     Pixels.Height = from.Height;
     Pixels.Stride = from.Stride;
     Pixels.PixelFormat = from.PixelFormat;
-    Pixels.Flags = from.Flags | LOCKED_PIXELS_OWNS_BUFFER;
+    // A copy is never born locked: the source's lock is held by the source's records.
+    Pixels.Flags = (from.Flags & ~LOCKED_PIXELS_LOCKED) | LOCKED_PIXELS_OWNS_BUFFER;
     Pixels.Scan0 = buffer;
     return PIXWORK_OK;
 }
@@ -139,12 +140,12 @@ PixStatus Bitmap::LockPixels(const IntRect* area, int32_t mode, PixelFormat form
         return SetStatus(PIXWORK_INVALID_ARGUMENT);
     if (IsIndexedFormat(Pixels.PixelFormat) || IsIndexedFormat(format))
         return SetStatus(PIXWORK_NOT_SUPPORTED);
-    const uint32_t bits = PixelFormatBits(format);
-    if (!HasRowLayout(bits))
-        return SetStatus(PIXWORK_NOT_SUPPORTED);
     if (area->X < 0 || area->Y < 0 || area->Width < 0 || area->Height < 0 ||
         area->Right() > int64_t{Pixels.Width} || area->Bottom() > int64_t{Pixels.Height})
         return SetStatus(PIXWORK_INVALID_ARGUMENT);
+    const uint32_t bits = PixelFormatBits(format);
+    if (!HasRowLayout(bits))
+        return SetStatus(PIXWORK_NOT_SUPPORTED);
 
     int32_t stride = 0;
     size_t size = 0;
@@ -155,7 +156,11 @@ PixStatus Bitmap::LockPixels(const IntRect* area, int32_t mode, PixelFormat form
     const bool callerBuffer = (mode & LOCK_MODE_CALLER_BUFFER) != 0;
     uint8_t* buffer = nullptr;
     if (callerBuffer) {
-        if (record->Scan0 == nullptr)
+        // A record that still holds the lock and the buffer of an earlier lock (released
+        // through another record) holds the library's buffer, not the caller's: taking it as
+        // the caller's would leak it.
+        const uint32_t heldLock = LOCKED_PIXELS_LOCKED | LOCKED_PIXELS_OWNS_BUFFER;
+        if (record->Scan0 == nullptr || (record->Flags & heldLock) == heldLock)
             return SetStatus(PIXWORK_INVALID_ARGUMENT);
         buffer = record->Scan0; // the caller's buffer must hold `size` bytes
     } else {
@@ -198,6 +203,7 @@ PixStatus Bitmap::UnlockPixels(LockedPixels* record) {
         return SetStatus(PIXWORK_INVALID_ARGUMENT);
     if (record->Width > Pixels.Width || record->Height > Pixels.Height)
         return SetStatus(PIXWORK_INVALID_ARGUMENT);
+    PixStatus status = PIXWORK_OK;
     if ((record->Flags & LOCKED_PIXELS_WRITE_BACK) != 0) {
         LockedPixels buffer(*record);
         buffer.X = 0;
@@ -205,7 +211,7 @@ PixStatus Bitmap::UnlockPixels(LockedPixels* record) {
         LockedPixels image(Pixels);
         image.X = record->X;
         image.Y = record->Y;
-        ConvertPixels(&buffer, &image); // a failed write-back keeps the image as it was
+        status = ConvertPixels(&buffer, &image); // a failed one keeps the image as it was
     }
     if ((record->Flags & LOCKED_PIXELS_OWNS_BUFFER) != 0) {
         record->ReleaseBuffer();
@@ -213,7 +219,7 @@ PixStatus Bitmap::UnlockPixels(LockedPixels* record) {
     }
     record->Flags &= ~LOCKED_PIXELS_LOCKED;
     Pixels.Flags &= ~LOCKED_PIXELS_LOCKED;
-    return SetStatus(PIXWORK_OK);
+    return SetStatus(status);
 }
 
 void Bitmap::CopyAreaFrom(const IntRect* area, Bitmap* source) {
@@ -322,6 +328,10 @@ PixStatus RotateIntoNewImage(Image* image, Turn turn) {
     if (checked != PIXWORK_OK)
         return checked;
     const LockedPixels& old = ImageAccess::Pixels(image);
+    // The turned image would have another shape than the lock's record, which could then
+    // never release the lock: refused, as a second lock is.
+    if ((old.Flags & LOCKED_PIXELS_LOCKED) != 0)
+        return PIXWORK_INVALID_ARGUMENT;
     const uint32_t W = old.Width;
     const uint32_t H = old.Height;
 
@@ -337,7 +347,7 @@ PixStatus RotateIntoNewImage(Image* image, Turn turn) {
     result.Height = W;
     result.Stride = stride;
     result.PixelFormat = old.PixelFormat;
-    result.Flags = old.Flags | LOCKED_PIXELS_OWNS_BUFFER;
+    result.Flags = (old.Flags & ~LOCKED_PIXELS_LOCKED) | LOCKED_PIXELS_OWNS_BUFFER;
     result.X = old.X;
     result.Y = old.Y;
 

@@ -2,12 +2,15 @@
 // here), against the channel rules on every 16-bit value, and for its status rules.
 #include "pixwork/convert.h"
 
+#include "convert_internal.h"
+
 #include <util/agg_color_conv.h>
 #include <util/agg_color_conv_rgb16.h>
 #include <util/agg_color_conv_rgb8.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -196,6 +199,63 @@ TEST(GraphicsConvert, EveryAcceptedPairMatchesAggOnRandomPixels) {
             b->Randomise(random);
         }
         CheckAgainstAgg(pair, packedSource, packedDestination, 8, 3);
+    }
+}
+
+// Lowers the bytes of one row call for a test, so that splitting runs on small buffers.
+struct RowLimit {
+    explicit RowLimit(uint64_t bytes) { detail::SetRowBytesLimit(bytes); }
+    ~RowLimit() { detail::SetRowBytesLimit(0); }
+};
+
+// Rows and gap-free windows longer than a row call may be are split into several calls and
+// still give AGG's bytes: conversions in address order, same-format moves within one buffer
+// (onto a later or an earlier address) as memmove gives them.
+TEST(GraphicsConvert, RowsPastTheRowLimitConvertWhole) {
+    std::mt19937 random(41);
+    for (uint64_t limit : {1u, 5u, 16u, 24u, 100u}) {
+        RowLimit guard(limit);
+        for (const Pair& pair : kPairs) {
+            Buffer source(pair.source, 30, 2, 1, 0);
+            Buffer destination(pair.destination, 29, 2);
+            source.Randomise(random);
+            destination.Randomise(random);
+            CheckAgainstAgg(pair, source, destination, 29, 2);
+
+            Buffer packedSource(pair.source, 13, 3);
+            Buffer packedDestination(pair.destination, 13, 3);
+            for (Buffer* b : {&packedSource, &packedDestination}) {
+                b->record.Stride = static_cast<int32_t>(13 * PixelBytes(b->record.PixelFormat));
+                b->Randomise(random);
+            }
+            CheckAgainstAgg(pair, packedSource, packedDestination, 13, 3);
+        }
+        for (PixelFormat format : {PIXFMT_GRAY8, PIXFMT_RGB565, PIXFMT_RGB24, PIXFMT_ARGB32,
+                                   PIXFMT_RGB48, PIXFMT_ARGB64}) {
+            const uint32_t bytes = PixelBytes(format);
+            for (uint32_t height : {1u, 3u})
+                for (int shift : {-5, -1, 0, 1, 5}) {
+                    const uint32_t width = 37;
+                    const size_t run = size_t{width} * height * bytes;
+                    std::vector<uint8_t> buffer(run + 16 * bytes);
+                    for (uint8_t& b : buffer)
+                        b = static_cast<uint8_t>(random());
+                    std::vector<uint8_t> expected = buffer;
+                    const ptrdiff_t from = 8 * bytes, to = from + shift * int32_t(bytes);
+                    std::memmove(expected.data() + to, expected.data() + from, run);
+                    LockedPixels source, destination;
+                    source.PixelFormat = destination.PixelFormat = format;
+                    source.Width = destination.Width = width;
+                    source.Height = destination.Height = height;
+                    source.Stride = destination.Stride = static_cast<int32_t>(width * bytes);
+                    source.Scan0 = buffer.data() + from;
+                    destination.Scan0 = buffer.data() + to;
+                    ASSERT_EQ(ConvertPixels(&source, &destination), PIXWORK_OK);
+                    ASSERT_EQ(buffer, expected)
+                        << std::hex << format << std::dec << " limit " << limit << " height "
+                        << height << " shift " << shift;
+                }
+        }
     }
 }
 
@@ -507,6 +567,101 @@ TEST(GraphicsConvert, WindowMustLieInsideBothRecords) {
         if (c.status != PIXWORK_OK) {
             EXPECT_EQ(big, before);
         }
+    }
+}
+
+// A window whose bytes lie further from Scan0 than a pointer offset reaches is refused with
+// 2 and writes nothing (it cannot lie inside any buffer).
+TEST(GraphicsConvert, WindowsBeyondAnyAddressAreRefused) {
+    std::vector<uint8_t> sourceBytes(64, 1), destinationBytes(64, 0x5A);
+    const std::vector<uint8_t> before = destinationBytes;
+    LockedPixels source, destination;
+    source.PixelFormat = destination.PixelFormat = PIXFMT_ARGB64;
+    source.Scan0 = sourceBytes.data();
+    destination.Scan0 = destinationBytes.data();
+    // The last row's first pixel lies about 2^63 + 2^34 bytes on: past any offset.
+    source.Width = 0x80000000u;
+    source.X = INT32_MAX;
+    source.Height = destination.Height = UINT32_MAX;
+    source.Stride = destination.Stride = INT32_MAX;
+    destination.Width = 1;
+    EXPECT_EQ(ConvertPixels(&source, &destination), PIXWORK_INVALID_ARGUMENT);
+    EXPECT_EQ(ConvertPixels(&destination, &source), PIXWORK_INVALID_ARGUMENT);
+    destination.PixelFormat = PIXFMT_ARGB32;
+    EXPECT_EQ(ConvertPixels(&source, &destination), PIXWORK_INVALID_ARGUMENT);
+    EXPECT_EQ(destinationBytes, before);
+    if (sizeof(void*) == 4) {
+        // Two rows 2^31 - 1 bytes apart cannot both be reached from one pointer.
+        LockedPixels a, b;
+        a.PixelFormat = b.PixelFormat = PIXFMT_RGB24;
+        a.Width = b.Width = 1;
+        a.Height = b.Height = 2;
+        a.Stride = INT32_MAX;
+        b.Stride = 4;
+        a.Scan0 = sourceBytes.data();
+        b.Scan0 = destinationBytes.data();
+        EXPECT_EQ(ConvertPixels(&a, &b), PIXWORK_INVALID_ARGUMENT);
+        EXPECT_EQ(ConvertPixels(&b, &a), PIXWORK_INVALID_ARGUMENT);
+        EXPECT_EQ(destinationBytes, before);
+    }
+}
+
+// Buffers at every address and stride, word formats included: AGG's bytes (its functors
+// run here on aligned copies of the rows), with no misaligned word access (UBSan's
+// alignment check is on in the native tree).
+TEST(GraphicsConvert, OddAddressesAndStridesGiveAggsBytes) {
+    std::vector<Pair> pairs(std::begin(kPairs), std::end(kPairs));
+    pairs.push_back({PIXFMT_GRAY16, PIXFMT_GRAY16, AGG_ROW(color_conv_same<2>), "GRAY16 copy"});
+    pairs.push_back({PIXFMT_RGB48, PIXFMT_RGB48, AGG_ROW(color_conv_same<6>), "RGB48 copy"});
+    pairs.push_back({PIXFMT_ARGB64, PIXFMT_ARGB64, AGG_ROW(color_conv_same<8>), "ARGB64 copy"});
+    pairs.push_back(
+        {PIXFMT_B10G11R11, PIXFMT_B10G11R11, AGG_ROW(color_conv_same<4>), "B10G11R11 copy"});
+    struct Shape {
+        uint32_t width, height, sourcePadding, destinationPadding;
+    };
+    // Rows without gaps (one run), odd row paddings, a run longer than a bounce row, and
+    // single-pixel rows.
+    const Shape shapes[] = {{5, 3, 0, 0}, {37, 2, 1, 3}, {300, 2, 0, 0}, {1, 4, 1, 2}};
+    std::mt19937 random(2027);
+    for (const Pair& pair : pairs) {
+        const uint32_t sb = PixelBytes(pair.source), db = PixelBytes(pair.destination);
+        for (const Shape& shape : shapes)
+            for (uint32_t sourceOffset = 0; sourceOffset < 4; ++sourceOffset)
+                for (uint32_t destinationOffset = 0; destinationOffset < 4; ++destinationOffset) {
+                    const uint32_t w = shape.width, h = shape.height;
+                    const int32_t sourceStride = static_cast<int32_t>(w * sb + shape.sourcePadding);
+                    const int32_t destinationStride =
+                        static_cast<int32_t>(w * db + shape.destinationPadding);
+                    std::vector<uint8_t> sourceBytes(sourceStride * h + 8);
+                    std::vector<uint8_t> destinationBytes(destinationStride * h + 8);
+                    for (uint8_t& b : sourceBytes)
+                        b = static_cast<uint8_t>(random());
+                    for (uint8_t& b : destinationBytes)
+                        b = static_cast<uint8_t>(random());
+                    LockedPixels source, destination;
+                    source.PixelFormat = pair.source;
+                    destination.PixelFormat = pair.destination;
+                    source.Width = destination.Width = w;
+                    source.Height = destination.Height = h;
+                    source.Stride = sourceStride;
+                    destination.Stride = destinationStride;
+                    source.Scan0 = sourceBytes.data() + sourceOffset;
+                    destination.Scan0 = destinationBytes.data() + destinationOffset;
+
+                    std::vector<uint8_t> expected = destinationBytes;
+                    std::vector<uint8_t> from(size_t{w} * sb), into(size_t{w} * db);
+                    for (uint32_t i = 0; i < h; ++i) {
+                        uint8_t* row = expected.data() + destinationOffset + i * destinationStride;
+                        std::memcpy(from.data(), source.Scan0 + i * sourceStride, from.size());
+                        std::memcpy(into.data(), row, into.size());
+                        pair.row(into.data(), from.data(), w);
+                        std::memcpy(row, into.data(), into.size());
+                    }
+                    ASSERT_EQ(ConvertPixels(&source, &destination), PIXWORK_OK) << pair.name;
+                    ASSERT_EQ(destinationBytes, expected)
+                        << pair.name << " " << w << " x " << h << " at +" << sourceOffset
+                        << " into +" << destinationOffset;
+                }
     }
 }
 

@@ -298,7 +298,8 @@ TEST(GraphicsBitmap, WriteBackAtTheLockOffset) {
 }
 
 TEST(GraphicsBitmap, FailedConversionsInLocks) {
-    // GRAY8 lock of an RGB24 bitmap: filled, but its write-back is refused silently.
+    // GRAY8 lock of an RGB24 bitmap: filled, but its write-back is refused, and the unlock
+    // says so; the lock is released and its buffer freed all the same.
     Bitmap rgb(2, 2, PIXFMT_RGB24);
     FillRgb(rgb);
     LockedPixels gray;
@@ -307,8 +308,15 @@ TEST(GraphicsBitmap, FailedConversionsInLocks) {
     EXPECT_EQ(gray.Stride, 4);
     EXPECT_EQ(gray.Scan0[0], (0 * 77 + 100 * 150 + 200 * 29) >> 8);
     gray.Scan0[0] = 9;
-    EXPECT_EQ(rgb.UnlockPixels(&gray), PIXWORK_OK);
+    EXPECT_EQ(rgb.UnlockPixels(&gray), PIXWORK_INVALID_ARGUMENT);
+    EXPECT_EQ(rgb.GetLastStatus(), PIXWORK_INVALID_ARGUMENT);
     EXPECT_EQ(PixelOf(rgb, 0, 0)[1], 100);
+    EXPECT_FALSE(IsLocked(rgb));
+    EXPECT_EQ(gray.Scan0, nullptr);
+    EXPECT_EQ(gray.Flags & (LOCKED_PIXELS_LOCKED | LOCKED_PIXELS_OWNS_BUFFER), 0u);
+    EXPECT_EQ(rgb.UnlockPixels(&gray), PIXWORK_INVALID_ARGUMENT); // nothing left to unlock
+    ASSERT_EQ(rgb.LockPixels(&area, LOCK_MODE_WRITE, PIXFMT_GRAY8, &gray), PIXWORK_OK);
+    EXPECT_EQ(rgb.UnlockPixels(&gray), PIXWORK_INVALID_ARGUMENT);
 
     // RGB24 lock of a GRAY8 bitmap: the fill fails, the lock is held all the same.
     Bitmap grayBitmap(2, 2, PIXFMT_GRAY8);
@@ -325,6 +333,91 @@ TEST(GraphicsBitmap, FailedConversionsInLocks) {
               PIXWORK_OK);
     EXPECT_EQ(record.Scan0[0] + record.Scan0[1] + record.Scan0[2], 0);
     EXPECT_EQ(rgb.UnlockPixels(&record), PIXWORK_OK);
+}
+
+// Every (bitmap, lock) pair of formats whose fill works, locked for writing: the unlock
+// returns the status of converting the lock's format back into the bitmap's, releases the
+// lock and frees the buffer, and the image changes only when the write-back is accepted.
+TEST(GraphicsBitmap, UnlockReportsEveryRefusedWriteBack) {
+    int filled = 0, refused = 0;
+    for (PixelFormat image : kPixelFormats)
+        for (PixelFormat lock : kPixelFormats) {
+            Bitmap bitmap(3, 2, image);
+            if (bitmap.GetPixelRecord()->Scan0 == nullptr)
+                continue; // no row layout
+            const std::string what = std::to_string(image) + " as " + std::to_string(lock);
+            const IntRect area(1, 0, 2, 2);
+            LockedPixels record;
+            if (bitmap.LockPixels(&area, LOCK_MODE_WRITE, lock, &record) != PIXWORK_OK) {
+                if (record.Scan0 != nullptr)
+                    bitmap.UnlockPixels(&record);
+                continue;
+            }
+            ++filled;
+            // The status of the write-back on its own, on records of the same shapes.
+            std::vector<uint8_t> from(64), into(64);
+            LockedPixels back, target;
+            back.Width = target.Width = 2;
+            back.Height = target.Height = 2;
+            back.Stride = target.Stride = 32;
+            back.PixelFormat = lock;
+            target.PixelFormat = image;
+            back.Scan0 = from.data();
+            target.Scan0 = into.data();
+            const PixStatus expected = ConvertPixels(&back, &target);
+            refused += expected != PIXWORK_OK;
+
+            const std::vector<uint8_t> before(bitmap.GetPixelRecord()->Scan0,
+                                              bitmap.GetPixelRecord()->Scan0 +
+                                                  bitmap.GetPixelRecord()->Stride * 2);
+            std::memset(record.Scan0, 0x5A, static_cast<size_t>(record.Stride) * 2);
+            EXPECT_EQ(bitmap.UnlockPixels(&record), expected) << what;
+            EXPECT_EQ(bitmap.GetLastStatus(), expected) << what;
+            EXPECT_FALSE(IsLocked(bitmap)) << what;
+            EXPECT_EQ(record.Scan0, nullptr) << what;
+            EXPECT_EQ(record.Flags & (LOCKED_PIXELS_LOCKED | LOCKED_PIXELS_OWNS_BUFFER), 0u)
+                << what;
+            const std::vector<uint8_t> after(bitmap.GetPixelRecord()->Scan0,
+                                             bitmap.GetPixelRecord()->Scan0 +
+                                                 bitmap.GetPixelRecord()->Stride * 2);
+            EXPECT_EQ(after == before, expected != PIXWORK_OK) << what;
+            EXPECT_EQ(bitmap.LockPixels(&area, LOCK_MODE_READ, image, &record), PIXWORK_OK) << what;
+            EXPECT_EQ(bitmap.UnlockPixels(&record), PIXWORK_OK) << what;
+        }
+    EXPECT_EQ(filled, 115);
+    EXPECT_EQ(refused, 34);
+}
+
+// A record whose lock was released through another record still holds its library buffer:
+// a caller-buffer lock into it is refused and changes nothing, so the buffer is neither
+// taken as the caller's (and leaked: LeakSanitizer checks) nor lost; a library-buffer lock
+// into it frees it and takes a new one.
+TEST(GraphicsBitmap, CallerBufferLockIntoARecordThatHoldsALibraryBuffer) {
+    Bitmap bitmap(4, 3, PIXFMT_RGB24);
+    FillRgb(bitmap);
+    const IntRect area(0, 0, 2, 2);
+    LockedPixels record;
+    ASSERT_EQ(bitmap.LockPixels(&area, LOCK_MODE_READ, PIXFMT_RGB24, &record), PIXWORK_OK);
+    {
+        LockedPixels other = record; // carries the lock flag, not the buffer
+        ASSERT_EQ(bitmap.UnlockPixels(&other), PIXWORK_OK);
+    }
+    ASSERT_FALSE(IsLocked(bitmap));
+    const LockedPixels before = record;
+    EXPECT_EQ(
+        bitmap.LockPixels(&area, LOCK_MODE_CALLER_BUFFER | LOCK_MODE_READ, PIXFMT_RGB24, &record),
+        PIXWORK_INVALID_ARGUMENT);
+    EXPECT_FALSE(IsLocked(bitmap));
+    EXPECT_EQ(record.Scan0, before.Scan0);
+    EXPECT_EQ(record.Flags, LOCKED_PIXELS_LOCKED | LOCKED_PIXELS_OWNS_BUFFER);
+    EXPECT_EQ(record.Scan0[3], PixelOf(bitmap, 0, 1)[0]); // the earlier lock's pixels
+
+    // The same record takes a library buffer: the old one is freed.
+    const IntRect other(1, 1, 3, 2);
+    ASSERT_EQ(bitmap.LockPixels(&other, LOCK_MODE_READ, PIXFMT_RGB24, &record), PIXWORK_OK);
+    EXPECT_EQ(record.Scan0[0], PixelOf(bitmap, 1, 1)[0]);
+    EXPECT_EQ(bitmap.UnlockPixels(&record), PIXWORK_OK);
+    EXPECT_EQ(record.Scan0, nullptr);
 }
 
 TEST(GraphicsBitmap, LockRecordsAndTheirCopies) {
@@ -407,6 +500,25 @@ TEST(GraphicsBitmap, AreaClones) {
     EXPECT_EQ(bitmap->GetLastStatus(), PIXWORK_INVALID_ARGUMENT);
     EXPECT_FALSE(IsLocked(*bitmap));
     EXPECT_FALSE(IsLocked(*outside));
+}
+
+// A clone whose buffer cannot be had is returned without pixels and with status 2: its lock
+// for the copy fails on the area, whatever its missing buffer's format.
+TEST(GraphicsBitmap, ClonesWithoutPixelsReportTheFailedLock) {
+    auto bitmap = Letters3x2();
+    const int32_t sizes[][2] = {{0x7FFFFFFF, 1}, {-1, 1}, {1, -1}, {0x7FFFFFFF, 0x7FFFFFFF}};
+    for (const auto& size : sizes) {
+        std::unique_ptr<Bitmap> clone(bitmap->CloneAreaI(0, 0, size[0], size[1], PIXFMT_ARGB32));
+        EXPECT_EQ(clone->GetLastStatus(), PIXWORK_INVALID_ARGUMENT) << size[0] << " x " << size[1];
+        EXPECT_EQ(clone->GetPixelRecord()->Scan0, nullptr);
+        EXPECT_FALSE(IsLocked(*clone));
+        const IntRect rect(0, 0, size[0], size[1]);
+        std::unique_ptr<Bitmap> fromRect(bitmap->CloneIntRect(&rect, 0));
+        EXPECT_EQ(fromRect->GetLastStatus(), PIXWORK_INVALID_ARGUMENT);
+        EXPECT_FALSE(IsLocked(*bitmap));
+    }
+    std::unique_ptr<Bitmap> huge(bitmap->CloneAreaF(0, 0, 2e9f, 1, 0));
+    EXPECT_EQ(huge->GetLastStatus(), PIXWORK_INVALID_ARGUMENT);
 }
 
 TEST(GraphicsBitmap, FloatAreasThatCannotTruncate) {
@@ -554,6 +666,81 @@ TEST(GraphicsRotate, Refusals) {
     EXPECT_EQ(packed.GetWidth(), 5u);
     EXPECT_EQ(packed.GetPixelRecord()->Scan0[0], 0x12);
     EXPECT_EQ(packed.GetLastStatus(), PIXWORK_OK);
+}
+
+// A quarter turn of a locked bitmap would leave a record that no longer fits the image:
+// refused, changing nothing, and the lock's own record releases it. The flips keep the
+// shape, and the lock stays releasable after them.
+TEST(GraphicsRotate, TurnsOfALockedBitmap) {
+    for (auto turn : {ImageTranspose, ImageAntiTranspose, ImageRotate90Clockwise,
+                      ImageRotate90CounterClockwise}) {
+        Bitmap bitmap(4, 2, PIXFMT_RGB24);
+        FillRgb(bitmap);
+        const std::string before = Letters(bitmap);
+        LockedPixels record;
+        const IntRect area(0, 0, 4, 2);
+        ASSERT_EQ(bitmap.LockPixels(&area, LOCK_MODE_WRITE, PIXFMT_RGB24, &record), PIXWORK_OK);
+        EXPECT_EQ(turn(&bitmap), PIXWORK_INVALID_ARGUMENT);
+        EXPECT_EQ(bitmap.GetWidth(), 4u);
+        EXPECT_EQ(bitmap.GetHeight(), 2u);
+        EXPECT_EQ(Letters(bitmap), before);
+        EXPECT_EQ(bitmap.GetLastStatus(), PIXWORK_OK);
+        EXPECT_TRUE(IsLocked(bitmap));
+        EXPECT_EQ(bitmap.UnlockPixels(&record), PIXWORK_OK);
+        ASSERT_EQ(bitmap.LockPixels(&area, LOCK_MODE_READ, PIXFMT_ARGB32, &record), PIXWORK_OK);
+        EXPECT_EQ(bitmap.UnlockPixels(&record), PIXWORK_OK);
+        EXPECT_EQ(turn(&bitmap), PIXWORK_OK); // unlocked, it turns
+        EXPECT_EQ(bitmap.GetWidth(), 2u);
+    }
+    for (auto flip : {ImageFlipVertical, ImageFlipHorizontal, ImageRotate180}) {
+        Bitmap bitmap(4, 2, PIXFMT_RGB24);
+        LockedPixels record;
+        const IntRect area(1, 0, 3, 2);
+        ASSERT_EQ(bitmap.LockPixels(&area, LOCK_MODE_READ, PIXFMT_RGB24, &record), PIXWORK_OK);
+        EXPECT_EQ(flip(&bitmap), PIXWORK_OK);
+        EXPECT_EQ(bitmap.UnlockPixels(&record), PIXWORK_OK);
+        ASSERT_EQ(bitmap.LockPixels(&area, LOCK_MODE_READ, PIXFMT_RGB24, &record), PIXWORK_OK);
+        EXPECT_EQ(bitmap.UnlockPixels(&record), PIXWORK_OK);
+    }
+}
+
+// Copies of a locked bitmap are never born locked: each can be locked and unlocked through
+// records of its own, and the original's lock is released by its record.
+TEST(GraphicsBitmap, CopiesOfALockedBitmapAreUnlocked) {
+    auto source = Letters3x2();
+    LockedPixels lock;
+    const IntRect whole(0, 0, 3, 2);
+    ASSERT_EQ(source->LockPixels(&whole, LOCK_MODE_WRITE, PIXFMT_RGB24, &lock), PIXWORK_OK);
+
+    Bitmap copy(1, 1, PIXFMT_GRAY8);
+    copy.CopyFrom(source.get());
+    EXPECT_TRUE(SamePixels(copy, *source));
+    EXPECT_FALSE(IsLocked(copy));
+    std::unique_ptr<Image> clone(source->Clone());
+    EXPECT_TRUE(SamePixels(*clone, *source));
+    EXPECT_EQ(clone->GetPixelRecord()->Flags & LOCKED_PIXELS_LOCKED, 0u);
+    // An area clone cannot lock its locked source for the copy (2 on the source), but the
+    // clone itself is unlocked.
+    std::unique_ptr<Bitmap> area(source->CloneWhole());
+    EXPECT_FALSE(IsLocked(*area));
+    EXPECT_EQ(source->GetLastStatus(), PIXWORK_INVALID_ARGUMENT);
+
+    for (Bitmap* b : {&copy, area.get()}) {
+        LockedPixels record;
+        ASSERT_EQ(b->LockPixels(&whole, LOCK_MODE_WRITE, PIXFMT_ARGB32, &record), PIXWORK_OK);
+        EXPECT_EQ(b->UnlockPixels(&record), PIXWORK_OK);
+        EXPECT_FALSE(IsLocked(*b));
+    }
+    EXPECT_TRUE(IsLocked(*source));
+    EXPECT_EQ(source->UnlockPixels(&lock), PIXWORK_OK);
+    ASSERT_EQ(source->LockPixels(&whole, LOCK_MODE_READ, PIXFMT_RGB24, &lock), PIXWORK_OK);
+    EXPECT_EQ(source->UnlockPixels(&lock), PIXWORK_OK);
+    // The copy of an unlocked image turns and locks as before.
+    ASSERT_EQ(ImageRotate90Clockwise(&copy), PIXWORK_OK);
+    LockedPixels record;
+    const IntRect turned(0, 0, 2, 3);
+    ASSERT_EQ(copy.LockPixels(&turned, LOCK_MODE_READ, PIXFMT_RGB24, &record), PIXWORK_OK);
+    EXPECT_EQ(copy.UnlockPixels(&record), PIXWORK_OK);
 }
 
 // ---------------------------------------------------------------- graphics and paths

@@ -11,10 +11,12 @@ namespace Pixwork {
 
 // Converts the window from the source's format into the destination's.
 //   2: a record is null, the window does not lie inside both buffers (or a non-empty window
-//      has no buffer), or the destination does not accept the source format;
+//      has no buffer, or bytes that cannot be addressed from Scan0), or the destination
+//      does not accept the source format;
 //   6: indexed or ARGB1555 destination, or a same-format pixel size not 1, 2, 3, 4, 6, 8;
 //   1: any other destination the converter does not know (the packed 10/11-bit ones too).
-// A window of width or height 0 converts nothing and returns 0.
+// A window of width or height 0 converts nothing and returns 0. Windows of any size and
+// buffers at any address and stride convert whole.
 PixStatus ConvertPixels(const LockedPixels* source, const LockedPixels* destination);
 
 // The same-format branch: a byte copy of each window row.

@@ -35,9 +35,10 @@ public:
 
     // Frees an owned buffer, records status 8 and zeroes the record (lock flag included).
     void ReleasePixels();
-    // Replaces this image's pixels by a copy of the source's (LastStatus becomes 8). The new
-    // buffer is allocated before the old one is released: when it cannot be, the image keeps
-    // its pixels and records 3. A null source or the image itself changes nothing.
+    // Replaces this image's pixels by a copy of the source's (LastStatus becomes 8); the copy
+    // is never locked, whatever the source is. The new buffer is allocated before the old one
+    // is released: when it cannot be, the image keeps its pixels and records 3. A null source
+    // or the image itself changes nothing.
     void CopyFrom(const Image* source);
 
 protected:
@@ -68,16 +69,20 @@ public:
 
     // Locks an area in the requested format into record.
     //   2: area or record null, mode 0, already locked, negative or outside area, caller
-    //      buffer without Scan0;
-    //   6: indexed image or requested format, or a format without a row layout;
+    //      buffer without Scan0, or a caller buffer asked of a record that still holds an
+    //      earlier lock's buffer (lock and owns-buffer flags: the library's buffer, never
+    //      taken as the caller's);
+    //   6: indexed image or requested format, or (for an area inside the image) a format
+    //      without a row layout;
     //   3: the buffer cannot be allocated or its size cannot be addressed;
     //   otherwise the status of filling the buffer (0 with LOCK_MODE_NO_FILL). A lock whose
     //   fill fails stays held.
     PixStatus LockPixels(const IntRect* area, int32_t mode, PixelFormat format,
                          LockedPixels* record);
-    // Writes back (when the record asks for it, failures silently ignored), frees an owned
-    // buffer and drops the lock. 2: record null, not a lock record, image not locked, or
-    // record larger than the image.
+    // Writes back (when the record asks for it), frees an owned buffer and drops the lock;
+    // returns 0, or the write-back conversion's status when it fails (the image then keeps
+    // its pixels, and the lock is released all the same). 2, changing nothing: record null,
+    // not a lock record, image not locked, or record larger than the image.
     PixStatus UnlockPixels(LockedPixels* record);
     // Fills this bitmap from an area of the source, in this bitmap's format.
     void CopyAreaFrom(const IntRect* area, Bitmap* source);
@@ -99,9 +104,9 @@ private:
 
 // Whole-image rotations and flips. 2 for a null image; 6 for a pixel format under 8 bits
 // or without a row layout. The four quarter turns build the result in a new buffer that
-// the image then takes (LastStatus 8, as for CopyFrom); they return 3 when its size cannot
-// be addressed and 5 when it cannot be allocated, and leave the image unchanged then. The
-// flips work in place and do not set LastStatus.
+// the image then takes (LastStatus 8, as for CopyFrom); they return 2 for a locked image,
+// 3 when the new size cannot be addressed and 5 when it cannot be allocated, and leave the
+// image unchanged then. The flips work in place and do not set LastStatus.
 PixStatus ImageRotateNone(Image* image);
 PixStatus ImageFlipVertical(Image* image);
 PixStatus ImageFlipHorizontal(Image* image);
