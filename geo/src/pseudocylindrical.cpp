@@ -15,6 +15,9 @@ namespace {
 // within the tolerance of the root, so stopping there gives the right answer; the limit sits far
 // above every pass count that ends on its own.
 constexpr int kMaxNewtonPasses = 10000;
+
+// pi/2 - kHalfPi: with it the co-latitude of a double next to a pole keeps its digits.
+constexpr double kHalfPiLow = 6.123233995736766e-17;
 } // namespace
 
 // ---- 121 Sinusoidal --------------------------------------------------------------------------
@@ -81,13 +84,6 @@ const double sqrt2R = 9009964.7614632;
 const double sqrt8R = 18019929.522926;
 const double deltaEasting = 18019930.0;
 const double deltaNorthing = 9009965.0;
-} // namespace moll
-} // namespace
-
-namespace {
-namespace moll {
-// pi/2 - kHalfPi: the co-latitude of a double next to the poles.
-const double kHalfPiLow = 6.123233995736766e-17;
 // Within this distance of a pole theta' is found from its distance to +-pi.
 const double kPoleBand = 0.1;
 
@@ -397,19 +393,18 @@ const double piR = 20015109.356056;
 const double window = piR + 0.01;
 const ProjectionError kOutsideCircle = 0x100;
 const double kURounding = 1e-9;
-// pi/2 - kHalfPi: the co-latitude of a double next to the poles.
-const double kHalfPiLow = 6.123233995736766e-17;
 // Below this |N - FN|/(pi R) the inverse takes the equator's limit of the latitude.
 const double kTinyY = 1e-9;
 } // namespace vandg
 } // namespace
 
-// In terms of tau = tan(theta/2) the constants are G = (1 + tau)/(2 tau) and
-// P = (1 + tau^3)/(2 tau^2), and G - P^2 = (1 - tau^2)(tau^4 - tau^2 - 1)/(4 tau^4) <= 0. With
-// A = p/q (p = |pi^2 - dlam^2|, q = 2 pi |dlam|) both roots are taken in their conjugate forms,
-// x = piR (G^2 - P^2)/(A (G - P^2) - sqrt(...)) and y = piR ((2G - 1) A^2 + G^2)/(PQ + A
-// sqrt(...)), and cleared of fractions: every term is then of one sign, so nothing cancels near the
-// central meridian (A -> infinity), the equator (G, P -> infinity) or the poles (tau -> 1).
+// In terms of tau = tan(theta/2): G = (1 + tau)/(2 tau), P = (1 + tau^3)/(2 tau^2) and
+// G - P^2 = (1 - tau^2)(tau^4 - tau^2 - 1)/(4 tau^4) <= 0; and A = p/q with p = |pi^2 - dlam^2|,
+// q = 2 pi |dlam|. Both roots are taken in their conjugate forms,
+//   x = piR (G^2 - P^2)/(A (G - P^2) - sqrt(...)),
+//   y = piR ((2G - 1) A^2 + G^2)/(PQ + A sqrt(...)),
+// cleared of fractions. Every term is then of one sign, so nothing cancels near the central
+// meridian (A -> infinity), the equator (G, P -> infinity) or the poles (tau -> 1).
 ProjectionError VanDerGrintenForward(double latitude, double longitude, double* easting,
                                      double* northing) {
     using namespace vandg;
@@ -423,10 +418,10 @@ ProjectionError VanDerGrintenForward(double latitude, double longitude, double* 
         return 0;
     }
     // s = sin theta = |2 phi/pi|, its complement 1 - s from the co-latitude (so that it keeps its
-    // digits next to the poles), c = cos theta.
+    // digits next to the poles; 0 at the poles themselves), c = cos theta.
     const double absLat = std::fabs(latitude);
     const double s = absLat / kHalfPi;
-    const double w = ((kHalfPi - absLat) + kHalfPiLow) / kHalfPi;
+    const double w = absLat == kHalfPi ? 0.0 : ((kHalfPi - absLat) + kHalfPiLow) / kHalfPi;
     const double c = std::sqrt(w * (1.0 + s));
     const double tau = s / (1.0 + c); // tan(theta/2)
     // The central meridian, and the pole, which is a point.
