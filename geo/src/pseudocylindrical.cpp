@@ -15,6 +15,9 @@ namespace {
 // within the tolerance of the root, so stopping there gives the right answer; the limit sits far
 // above every pass count that ends on its own.
 constexpr int kMaxNewtonPasses = 10000;
+
+// pi/2 - kHalfPi: with it the co-latitude of a double next to a pole keeps its digits.
+constexpr double kHalfPiLow = 6.123233995736766e-17;
 } // namespace
 
 // ---- 121 Sinusoidal --------------------------------------------------------------------------
@@ -81,6 +84,36 @@ const double sqrt2R = 9009964.7614632;
 const double sqrt8R = 18019929.522926;
 const double deltaEasting = 18019930.0;
 const double deltaNorthing = 9009965.0;
+// Within this distance of a pole theta' is found from its distance to +-pi.
+const double kPoleBand = 0.1;
+
+// eta - sin eta without cancellation, for 0 <= eta <= 0.5 (its series, to 1e-15 there).
+double EtaMinusSin(double eta) {
+    const double e2 = eta * eta;
+    return eta * e2 / 6.0 *
+           (1.0 -
+            e2 / 20.0 *
+                (1.0 - e2 / 42.0 * (1.0 - e2 / 72.0 * (1.0 - e2 / 110.0 * (1.0 - e2 / 156.0)))));
+}
+
+// pi - |theta'| next to a pole. With theta' = pi - eta the equation becomes
+// eta - sin eta = pi (1 - sin|phi|) = 2 pi sin^2(delta/2), delta the co-latitude: a simple root,
+// where the equation in theta' has a triple root at the pole and rounding in pi sin phi leaves
+// theta' uncertain by 1e-5 rad.
+double PoleEta(double absLat) {
+    const double delta = (kHalfPi - absLat) + kHalfPiLow;
+    const double h = std::sin(0.5 * delta);
+    const double target = 2.0 * kPi * h * h;
+    double eta = std::cbrt(6.0 * target); // below the root: eta - sin eta < eta^3/6
+    for (int pass = 0; pass < 20; ++pass) {
+        const double half = std::sin(0.5 * eta);
+        const double step = (EtaMinusSin(eta) - target) / (2.0 * half * half);
+        eta -= step;
+        if (std::fabs(step) <= 1e-15 * eta)
+            break;
+    }
+    return eta;
+}
 } // namespace moll
 } // namespace
 
@@ -91,17 +124,28 @@ ProjectionError MollweideForward(double latitude, double longitude, double* east
     if (bits)
         return bits;
     const double dlam = ReferToMeridian(longitude, centralMeridian);
-    // Newton on theta' + sin theta' = pi sin phi.
-    const double target = kPi * std::sin(latitude);
-    double thetaP = latitude;
-    double delta = 0.1745329;
-    for (int pass = 0; std::fabs(delta) > 4.85e-10 && pass < kMaxNewtonPasses; ++pass) {
-        delta = -(thetaP + std::sin(thetaP) - target) / (1.0 + std::cos(thetaP));
-        thetaP += delta;
+    const double absLat = std::fabs(latitude);
+    double cosTheta, sinTheta;
+    if (absLat > kHalfPi - kPoleBand) {
+        // theta = +-(pi - eta)/2; at the pole itself eta is 0.
+        const double eta = absLat == kHalfPi ? 0.0 : PoleEta(absLat);
+        cosTheta = std::sin(0.5 * eta);
+        sinTheta = std::copysign(std::cos(0.5 * eta), latitude);
+    } else {
+        // Newton on theta' + sin theta' = pi sin phi.
+        const double target = kPi * std::sin(latitude);
+        double thetaP = latitude;
+        double delta = 0.1745329;
+        for (int pass = 0; std::fabs(delta) > 4.85e-10 && pass < kMaxNewtonPasses; ++pass) {
+            delta = -(thetaP + std::sin(thetaP) - target) / (1.0 + std::cos(thetaP));
+            thetaP += delta;
+        }
+        const double theta = thetaP / 2.0;
+        cosTheta = std::cos(theta);
+        sinTheta = std::sin(theta);
     }
-    const double theta = thetaP / 2.0;
-    *easting = (sqrt8R / kPi) * dlam * std::cos(theta) + falseEasting;
-    *northing = sqrt2R * std::sin(theta) + falseNorthing;
+    *easting = (sqrt8R / kPi) * dlam * cosTheta + falseEasting;
+    *northing = sqrt2R * sinTheta + falseNorthing;
     return 0;
 }
 
@@ -156,9 +200,15 @@ ProjectionError EckertIVForward(double latitude, double longitude, double* easti
         return bits;
     const double dlam = ReferToMeridian(longitude, centralMeridian);
     // Newton on theta + sin theta cos theta + 2 sin theta = (2 + pi/2) sin phi.
+    // At the poles the root is theta = +-pi/2 itself, where the iteration would stop short of
+    // its double root.
     const double target = (2.0 + kHalfPi) * std::sin(latitude);
     double theta = latitude / 2.0;
     double delta = 1.0;
+    if (std::fabs(latitude) == kHalfPi) {
+        theta = latitude;
+        delta = 0.0;
+    }
     for (int pass = 0; std::fabs(delta) > 4.85e-10 && pass < kMaxNewtonPasses; ++pass) {
         const double s = std::sin(theta);
         const double c = std::cos(theta);
@@ -259,9 +309,17 @@ const double am1sin = 6388838.2901211; // a m(origin latitude) / sin(origin lati
 const double deltaEasting = 20027474.0;
 const double deltaNorthing = 20003932.0;
 
+// The centre of the arcs in the forward.
 bool NearPole(double phi) {
     const double absPhi = std::fabs(phi);
     return absPhi > kHalfPi - 1e-5 && absPhi < kHalfPi + 1e-5;
+}
+
+// The inverse's pole: within 1e-8 rad of it the longitude moves a point by at most 2a 1e-8
+// (0.13 m) on the ground, and the footpoint's own error (about 1e-11 rad) can outweigh cos phi.
+bool AtInversePole(double phi) {
+    const double absPhi = std::fabs(phi);
+    return absPhi > kHalfPi - 1e-8 && absPhi < kHalfPi + 1e-8;
 }
 
 double M(double phi) {
@@ -308,7 +366,7 @@ ProjectionError BonneInverse(double easting, double northing, double* latitude, 
         rho = -rho;
     double lat = FootpointLatitude(a, meridian.c0, footpoint, am1sin + M1 - rho);
     double lon;
-    if (NearPole(lat)) {
+    if (AtInversePole(lat)) {
         lon = centralMeridian;
     } else {
         if (originLatitude < 0.0) {
@@ -335,9 +393,18 @@ const double piR = 20015109.356056;
 const double window = piR + 0.01;
 const ProjectionError kOutsideCircle = 0x100;
 const double kURounding = 1e-9;
+// Below this |N - FN|/(pi R) the inverse takes the equator's limit of the latitude.
+const double kTinyY = 1e-9;
 } // namespace vandg
 } // namespace
 
+// In terms of tau = tan(theta/2): G = (1 + tau)/(2 tau), P = (1 + tau^3)/(2 tau^2) and
+// G - P^2 = (1 - tau^2)(tau^4 - tau^2 - 1)/(4 tau^4) <= 0; and A = p/q with p = |pi^2 - dlam^2|,
+// q = 2 pi |dlam|. Both roots are taken in their conjugate forms,
+//   x = piR (G^2 - P^2)/(A (G - P^2) - sqrt(...)),
+//   y = piR ((2G - 1) A^2 + G^2)/(PQ + A sqrt(...)),
+// cleared of fractions. Every term is then of one sign, so nothing cancels near the central
+// meridian (A -> infinity), the equator (G, P -> infinity) or the poles (tau -> 1).
 ProjectionError VanDerGrintenForward(double latitude, double longitude, double* easting,
                                      double* northing) {
     using namespace vandg;
@@ -345,31 +412,49 @@ ProjectionError VanDerGrintenForward(double latitude, double longitude, double* 
     if (bits)
         return bits;
     const double dlam = ReferToMeridian(longitude, centralMeridian);
-    const double absLat = std::fabs(latitude);
     if (latitude == 0.0) {
         *easting = R * dlam + falseEasting;
         *northing = falseNorthing;
         return 0;
     }
-    const double theta = std::asin(std::fmin(std::fabs(2.0 * latitude / kPi), 1.0));
-    if (dlam == 0.0 || (absLat > kHalfPi - 1e-5 && absLat < kHalfPi + 1e-5)) {
-        const double y = piR * std::tan(theta / 2.0);
+    // s = sin theta = |2 phi/pi|, its complement 1 - s from the co-latitude (so that it keeps its
+    // digits next to the poles; 0 at the poles themselves), c = cos theta.
+    const double absLat = std::fabs(latitude);
+    const double s = absLat / kHalfPi;
+    const double w = absLat == kHalfPi ? 0.0 : ((kHalfPi - absLat) + kHalfPiLow) / kHalfPi;
+    const double c = std::sqrt(w * (1.0 + s));
+    const double tau = s / (1.0 + c); // tan(theta/2)
+    // The central meridian, and the pole, which is a point.
+    if (dlam == 0.0 || absLat == kHalfPi) {
+        const double y = piR * tau;
         *easting = falseEasting;
         *northing = falseNorthing + (latitude < 0.0 ? -y : y);
         return 0;
     }
-    const double A = 0.5 * std::fabs(kPi / dlam - dlam / kPi);
-    const double sinTheta = std::sin(theta);
-    const double cosTheta = std::cos(theta);
-    const double G = cosTheta / (sinTheta + cosTheta - 1.0);
-    const double P = G * (2.0 / sinTheta - 1.0);
-    const double A2 = A * A;
-    const double P2 = P * P;
-    const double Q = A2 + G;
-    const double gmp = G - P2;
-    const double denom = P2 + A2;
-    double x = piR * (A * gmp + std::sqrt(A2 * gmp * gmp - denom * (G * G - P2))) / denom;
-    double y = piR * (P * Q - A * std::sqrt((A2 + 1.0) * denom - Q * Q)) / denom;
+    const double absDlam = std::fabs(dlam);
+    const double p = (kPi - absDlam) * (kPi + absDlam);
+    const double q = 2.0 * kPi * absDlam;
+    double x, y;
+    if (tau == 0.0) {
+        // Below the smallest tau: the equator.
+        x = piR * q / (p + std::sqrt(p * p + q * q));
+        y = 0.0;
+    } else {
+        const double u = (w + c) / (1.0 + c); // 1 - tau
+        const double t2 = tau * tau;
+        const double onePlusTau = 1.0 + tau;
+        const double onePlusT2 = 1.0 + t2;
+        const double onePlusT3 = 1.0 + t2 * tau;
+        const double r = 1.0 + tau + t2; // (1 - tau^3)/(1 - tau)
+        const double p2 = p * p;
+        const double q2 = q * q;
+        const double root =
+            std::sqrt(p2 * r * r + q2 * onePlusTau * onePlusTau * onePlusT2); // sqrt(W)/(1 - tau)
+        x = piR * q * u * onePlusTau * onePlusTau * onePlusT2 /
+            (p * onePlusTau * (onePlusT2 - t2 * t2) + onePlusT3 * root);
+        y = piR * tau * (4.0 * tau * p2 + q2 * onePlusTau * onePlusTau) /
+            (onePlusT3 * (2.0 * tau * p2 + q2 * onePlusTau) + 2.0 * tau * p * u * root);
+    }
     if (dlam < 0.0)
         x = -x;
     if (latitude < 0.0)
@@ -398,6 +483,10 @@ ProjectionError VanDerGrintenInverse(double easting, double northing, double* la
     double lat;
     if (dy == 0.0) {
         lat = 0.0;
+    } else if (std::fabs(Y) < kTinyY) {
+        // Next to the equator the cubic's terms underflow and its acos loses the digits of the
+        // latitude; there phi = pi Y (1 + O(Y)), the term of O(Y) being at most Y.
+        lat = kPi * Y;
     } else {
         const double c1 = -std::fabs(Y) * (1.0 + S);
         const double c2 = c1 - 2.0 * Y2 + X2;
@@ -418,12 +507,17 @@ ProjectionError VanDerGrintenInverse(double easting, double northing, double* la
         if (dy < 0.0)
             lat = -lat;
     }
+    // pi (S - 1 + sqrt(1 + 2 (X^2 - Y^2) + S^2))/(2X) in its conjugate form, the radicand being
+    // (1 - S)^2 + 4 X^2: next to the central meridian the written form cancels.
     double lon;
-    if (X == 0.0)
+    if (X == 0.0) {
         lon = centralMeridian;
-    else
-        lon = kPi * (S - 1.0 + std::sqrt(1.0 + 2.0 * (X2 - Y2) + S * S)) / (2.0 * X) +
+    } else {
+        const double absY = std::fabs(Y);
+        const double oneMinusS = (1.0 - absY) * (1.0 + absY) - X2;
+        lon = 2.0 * kPi * X / (std::sqrt(oneMinusS * oneMinusS + 4.0 * X2) + oneMinusS) +
               centralMeridian;
+    }
     ClampGeodetic(&lat, &lon);
     *latitude = lat;
     *longitude = lon;

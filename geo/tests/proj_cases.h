@@ -57,7 +57,10 @@ inline const std::vector<ProjCase>& ProjCases() {
         {112, "Mercator", "+proj=merc +lon_0=0 +ellps=WGS84", 1e-5, 1e-9,
          [](double lat, double) { return std::fabs(lat) <= 85.0; }},
         {113, "Miller", "+proj=mill +lon_0=0 +R=6371007.1810824", 1e-5, 1e-11, Everywhere},
-        {114, "Mollweide", "+proj=moll +lon_0=0 +R=6371007.1810824", 1e-4, 1e-9, Everywhere},
+        // PROJ's iteration stops short of the poles, which it maps to lines of up to 180 m
+        // (the sweeps check the poles against true values).
+        {114, "Mollweide", "+proj=moll +lon_0=0 +R=6371007.1810824", 1e-4, 1e-9,
+         [](double lat, double) { return std::fabs(lat) < 90.0; }},
         {118, "Orthographic", "+proj=ortho +lat_0=0 +lon_0=0 +R=6371007.1810824", 1e-5, 1e-9,
          [](double lat, double lon) { return FromCentreDeg(lat, lon) < 89.0; }},
         {121, "Sinusoidal", "+proj=sinu +lon_0=0 +ellps=WGS84", 2e-3, 1e-9, Everywhere},

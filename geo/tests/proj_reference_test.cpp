@@ -26,6 +26,8 @@ TEST(GeoProjReference, ForwardAndInverseAgreeWithProj) {
     for (const ReferenceRow& r : kReference) {
         const geo_test::ProjCase* c = geo_test::FindProjCase(r.id);
         ASSERT_NE(c, nullptr);
+        if (!c->inArea(r.latDeg, r.lonDeg))
+            continue;
         geo_test::ExpectMatchesProj(*c, r.latDeg, r.lonDeg, r.easting, r.northing);
     }
 }

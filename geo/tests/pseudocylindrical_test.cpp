@@ -2,6 +2,7 @@
 // Newton iterations next to the poles, and round trips.
 #include "projection_common.h"
 #include "round_trip.h"
+#include "singular_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,15 @@ TEST(GeoSinusoidal, PoleOfTheInverseHasTheCentralMeridian) {
 
 TEST(GeoMollweide, PolesAndTheEdgeOfTheWindow) {
     double e, n, lat, lon;
-    ASSERT_EQ(MollweideForward(kHalfPi, 1.0, &e, &n), 0u);
-    EXPECT_NEAR(n, 9009964.76, 0.01);
-    EXPECT_LT(std::fabs(e), 50.0); // the triple root leaves theta uncertain by 1e-5 rad
-    ASSERT_EQ(MollweideForward(-kHalfPi, 1.0, &e, &n), 0u);
-    EXPECT_NEAR(n, -9009964.76, 0.01);
+    // The poles are points.
+    for (double lon : {-kPi, 1.0, kPi}) {
+        ASSERT_EQ(MollweideForward(kHalfPi, lon, &e, &n), 0u);
+        EXPECT_NEAR(n, 9009964.76, 0.01);
+        EXPECT_LT(std::fabs(e), 1e-3) << lon;
+        ASSERT_EQ(MollweideForward(-kHalfPi, lon, &e, &n), 0u);
+        EXPECT_NEAR(n, -9009964.76, 0.01);
+        EXPECT_LT(std::fabs(e), 1e-3) << lon;
+    }
     // Just above sqrt(2) R: the |i| > 1 branch.
     ASSERT_EQ(MollweideInverse(0.0, 9009965.0, &lat, &lon), 0u);
     EXPECT_EQ(lat, kHalfPi);
@@ -55,9 +60,9 @@ std::vector<double> NearPoleLatitudes() {
     return v;
 }
 
-// Next to the poles the equations have a multiple root, so theta is fixed by the equation only
-// to about 1e-5 rad there (PROJ's own results at the poles are as far from the exact ones);
-// what the iteration must deliver is a theta whose residual is down to rounding. A pass limit
+// Next to the poles the equations as written have a multiple root, so they fix theta only to
+// about 1e-5 rad there (PROJ's own results at the poles are as far from the exact ones); what
+// the forward must deliver is a theta whose residual is down to rounding. A pass limit
 // that stopped early would leave residuals of 1e-10 and more.
 TEST(GeoMollweide, NearPoleLatitudesEndAtTheRoot) {
     const double sqrt8R = 18019929.522926;
@@ -81,6 +86,19 @@ TEST(GeoEckertIV, NearPoleLatitudesEndAtTheRoot) {
                                 (2.0 + kHalfPi) * std::sin(phi);
         EXPECT_LT(std::fabs(residual), 1e-13) << phi;
         EXPECT_NEAR(std::fabs(n), 8451143.57, 5.0) << phi;
+    }
+}
+
+// The pole line: theta is pi/2 itself, not the iteration's stop short of the double root.
+TEST(GeoEckertIV, PolesAreExact) {
+    const double Ra0 = 2690082.6043273, Ra1 = 8451143.5741087;
+    for (double lat : {kHalfPi, -kHalfPi}) {
+        for (double lon : {-kPi, 1.0, kPi}) {
+            double e, n;
+            ASSERT_EQ(EckertIVForward(lat, lon, &e, &n), 0u);
+            EXPECT_NEAR(e, Ra0 * lon, 1e-6) << lat << " " << lon;
+            EXPECT_NEAR(n, std::copysign(Ra1, lat), 1e-6) << lat << " " << lon;
+        }
     }
 }
 
@@ -113,6 +131,47 @@ TEST(GeoVanDerGrinten, StraightEquatorAndCentralMeridian) {
     EXPECT_GT(n, 0.0);
     ASSERT_EQ(VanDerGrintenForward(-0.7, 0.0, &e, &n), 0u);
     EXPECT_LT(n, 0.0);
+}
+
+// True images (the formulas evaluated in 113-bit arithmetic) next to the central meridian, the
+// equator, 2pi and the poles, where the roots as written cancel or divide by zero, and the
+// inverses of those images, whose longitude cancels at tiny eastings and whose latitude
+// underflows at tiny northings.
+TEST(GeoVanDerGrinten, TrueImagesNearTheMeridianEquatorAndPoles) {
+    struct Point {
+        double lat, lon, e, n;
+    };
+    const Point points[] = {
+        {0.78539816339744828, 1e-9, 0.0059135894455891501, 5363032.3883758895},
+        {0.78539816339744828, -1e-8, -0.0591358944558915, 5363032.3883758895},
+        {0.78539816339744828, 1e-16, 5.913589445589149e-10, 5363032.3883758895},
+        {0.78539816339744828, -1e-12, -5.9135894455891497e-06, 5363032.3883758895},
+        {1.5707788735023767, 1.7453292519943296e-05, 1.0434353041922297, 19920978.832013223},
+        {1.2, 1e-200, 4.9974407115944871e-194, 9293488.3806843758},
+        // 80 degrees at 359.99999 degrees east.
+        {1.3962634015954636, 6.2831851326466612, -0.69872019254316409, 12201446.777649788},
+        // Inside what was a 1e-5 rad band about the poles.
+        {1.5707864267948966, 3.1415926535897931, 100494.63672027497, 20014857.06576198},
+        {-1.5707864267948966, -2, -78298.742837404949, -19978350.02381793},
+        // Tiny latitudes, denormals included.
+        {1e-300, 0.001, 6371.0071810824002, 6.3710071810824008e-294},
+        {-1e-17, 2.5, 15927517.952706, -6.3710071810824009e-11},
+        {4.9406564584124654e-324, 1e-300, 6.3710071810824008e-294, 3.1476956881141026e-317},
+        {1e-12, 2.0, 12742014.362164799, 6.371007181083222e-06},
+        {-1e-200, 1.0, 6371007.1810823996, -6.3710071810823994e-194},
+    };
+    for (const Point& p : points) {
+        double e, n;
+        ASSERT_EQ(VanDerGrintenForward(p.lat, p.lon, &e, &n), 0u) << p.lat << " " << p.lon;
+        EXPECT_NEAR(e, p.e, 1e-3) << p.lat << " " << p.lon;
+        EXPECT_NEAR(n, p.n, 1e-3) << p.lat << " " << p.lon;
+        double lat = kSentinel, lon = kSentinel;
+        ASSERT_EQ(VanDerGrintenInverse(p.e, p.n, &lat, &lon), 0u) << p.e << " " << p.n;
+        const double trueLon = p.lon > kPi ? p.lon - 2.0 * kPi : p.lon;
+        // The cubic's acos loses half its digits on the bounding circle: 0.1 m at the pole.
+        EXPECT_LT(geo_test::GroundDistance(lat, lon, p.lat, trueLon), 1.0)
+            << p.e << " " << p.n << " gives " << lat << " " << lon;
+    }
 }
 
 TEST(GeoVanDerGrinten, InverseRejectsTheSquareOutsideTheCircle) {

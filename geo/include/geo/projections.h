@@ -66,6 +66,7 @@ ProjectionError AzimuthalEquidistantInverse(double easting, double northing, dou
                                             double* longitude);
 
 // 102 Bonne.
+// Inverse: a point off the map is clamped to latitude +-pi/2 and longitude +-pi.
 ProjectionError BonneForward(double latitude, double longitude, double* easting, double* northing);
 ProjectionError BonneInverse(double easting, double northing, double* latitude, double* longitude);
 
@@ -84,12 +85,14 @@ ProjectionError CylindricalEqualAreaInverse(double easting, double northing, dou
                                             double* longitude);
 
 // 105 Eckert IV (sphere).
+// Inverse: a point off the map is clamped to latitude +-pi/2 and longitude +-pi.
 ProjectionError EckertIVForward(double latitude, double longitude, double* easting,
                                 double* northing);
 ProjectionError EckertIVInverse(double easting, double northing, double* latitude,
                                 double* longitude);
 
 // 106 Eckert VI (sphere).
+// Inverse: a point off the map is clamped to latitude +-pi/2 and longitude +-pi.
 ProjectionError EckertVIForward(double latitude, double longitude, double* easting,
                                 double* northing);
 ProjectionError EckertVIInverse(double easting, double northing, double* latitude,
@@ -108,6 +111,7 @@ ProjectionError GnomonicInverse(double easting, double northing, double* latitud
                                 double* longitude);
 
 // 109 Van der Grinten (sphere). Inverse: 0x100 outside the bounding circle.
+// Inverse: a point off the map within the circle is clamped to latitude +-pi/2 and longitude +-pi.
 ProjectionError VanDerGrintenForward(double latitude, double longitude, double* easting,
                                      double* northing);
 ProjectionError VanDerGrintenInverse(double easting, double northing, double* latitude,
@@ -145,6 +149,7 @@ ProjectionError MillerForward(double latitude, double longitude, double* easting
 ProjectionError MillerInverse(double easting, double northing, double* latitude, double* longitude);
 
 // 114 Mollweide (sphere).
+// Inverse: a point off the map is clamped to latitude +-pi/2 and longitude +-pi.
 ProjectionError MollweideForward(double latitude, double longitude, double* easting,
                                  double* northing);
 ProjectionError MollweideInverse(double easting, double northing, double* latitude,
@@ -190,6 +195,7 @@ ProjectionError PolyconicInverse(double easting, double northing, double* latitu
                                  double* longitude);
 
 // 121 Sinusoidal.
+// Inverse: a point off the map is clamped to latitude +-pi/2 and longitude +-pi.
 ProjectionError SinusoidalForward(double latitude, double longitude, double* easting,
                                   double* northing);
 ProjectionError SinusoidalInverse(double easting, double northing, double* latitude,
