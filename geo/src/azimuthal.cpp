@@ -27,6 +27,13 @@ const ProjectionError kAntipode = 0x100;     // azimuthal equidistant
 const ProjectionError kStereoEasting = 0x10; // stereographic's own window bits
 const ProjectionError kStereoNorthing = 0x20;
 
+// sin c of the angular distance c from the centre, formed from the point's components
+// perpendicular to the centre's direction, so that it keeps its digits next to the antipode.
+double SinFromCentre(const AzimuthalCentre& c, double sinPhi, double cosPhi, double sinDlam,
+                     double cosDlam) {
+    return std::hypot(cosPhi * sinDlam, c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * cosDlam);
+}
+
 bool IsNorthCentre(const AzimuthalCentre& c) {
     return c.originLatitude >= 0.0;
 }
@@ -81,7 +88,13 @@ ProjectionError geo_detail::StereographicForwardAt(const AzimuthalCentre& c, dou
     const double sinPhi = std::sin(latitude);
     const double cosPhi = std::cos(latitude);
     const double cosDlam = std::cos(dlam);
-    const double g = 1.0 + c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * cosDlam;
+    // g = 1 + cos c; on the far hemisphere as sin^2 c / (1 - cos c), without the difference.
+    const double cosZ = c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * cosDlam;
+    double g = 1.0 + cosZ;
+    if (cosZ < 0.0) {
+        const double sinZ = SinFromCentre(c, sinPhi, cosPhi, std::sin(dlam), cosDlam);
+        g = sinZ * sinZ / (1.0 - cosZ);
+    }
     if (std::fabs(g) <= 1e-10)
         return PROJ_ERROR_LONGITUDE; // the antipode of the centre
     const double twoR = 2.0 * c.radius;
@@ -103,7 +116,7 @@ ProjectionError geo_detail::StereographicForwardAt(const AzimuthalCentre& c, dou
     double k;
     double n;
     if (c.aspect == AzimuthalAspect::Equatorial) {
-        k = 2.0 / (1.0 + cosPhi * cosDlam);
+        k = 2.0 / g; // g = 1 + cos phi cos dlam
         n = c.falseNorthing + c.radius * k * sinPhi;
     } else {
         k = 2.0 / g;
@@ -150,8 +163,8 @@ ProjectionError geo_detail::StereographicInverseAt(const AzimuthalCentre& c, dou
         lon = lon - kPi < 3.5e-6 ? kPi : lon - kTwoPi;
     if (lon < -kPi)
         lon = -kPi - lon < 3.5e-6 ? -kPi : lon + kTwoPi;
-    if (std::fabs(lon) < 2e-7)
-        lon = 0.0;
+    if (std::fabs(lon) < 2e-7 && std::fabs(lon) * std::cos(lat) * c.radius <= 1.0)
+        lon = 0.0; // never by more than 1 m on the ground
     lon = Limit(lon, -kPi, kPi);
     *latitude = lat;
     *longitude = lon;
@@ -326,8 +339,9 @@ ProjectionError geo_detail::AzimuthalEquidistantForwardAt(const AzimuthalCentre&
         *northing = c.falseNorthing;
         return 0;
     }
-    const double z = std::acos(cosZ);
-    const double k = z / std::sin(z);
+    // c from its sine and cosine: acos alone loses its digits next to the antipode.
+    const double sinZ = SinFromCentre(c, sinPhi, cosPhi, sinDlam, cosDlam);
+    const double k = std::atan2(sinZ, cosZ) / sinZ;
     *easting = c.falseEasting + c.radius * k * cosPhi * sinDlam;
     if (c.aspect == AzimuthalAspect::Equatorial)
         *northing = c.falseNorthing + c.radius * k * sinPhi;

@@ -30,6 +30,11 @@ inline std::vector<SweepPoint> AzimuthalSweep() {
     AddCross(out, {-1.2, -0.4, 0.0, 1e-300, 1e-12, 1e-6, 0.7, 1.5}, horizon);
     AddCross(out, Join(Near(kSweepPi / 2, -1), Near(-kSweepPi / 2, +1)),
              {h, -h, h - 1e-12, h - 1e-6, 3 * h + 1e-9});
+    // The edges of the stereographic inverse's snaps to 0 (2.2e-8 rad of latitude, 2e-7 rad of
+    // longitude).
+    const std::vector<double> snap = {-2e-7, -1.9e-7, -1.6e-7, 1.6e-7, 1.9e-7, 2e-7};
+    AddCross(out, {0.0, 2.1e-8, 2.3e-8, 1e-3, 0.3, -0.9}, snap);
+    AddCross(out, {-2.3e-8, -2.1e-8, 2.1e-8, 2.3e-8}, {0.0, 0.5, -2.0});
     return out;
 }
 
