@@ -31,7 +31,8 @@ const ProjectionError kStereoNorthing = 0x20;
 // perpendicular to the centre's direction, so that it keeps its digits next to the antipode.
 double SinFromCentre(const AzimuthalCentre& c, double sinPhi, double cosPhi, double sinDlam,
                      double cosDlam) {
-    return std::hypot(cosPhi * sinDlam, c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * cosDlam);
+    const double x = cosPhi * sinDlam, y = c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * cosDlam;
+    return std::sqrt(x * x + y * y);
 }
 
 bool IsNorthCentre(const AzimuthalCentre& c) {
@@ -87,14 +88,12 @@ ProjectionError geo_detail::StereographicForwardAt(const AzimuthalCentre& c, dou
     const double dlam = ReferToMeridian(longitude, c.centralMeridian);
     const double sinPhi = std::sin(latitude);
     const double cosPhi = std::cos(latitude);
+    const double sinDlam = std::sin(dlam);
     const double cosDlam = std::cos(dlam);
     // g = 1 + cos c; on the far hemisphere as sin^2 c / (1 - cos c), without the difference.
     const double cosZ = c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * cosDlam;
-    double g = 1.0 + cosZ;
-    if (cosZ < 0.0) {
-        const double sinZ = SinFromCentre(c, sinPhi, cosPhi, std::sin(dlam), cosDlam);
-        g = sinZ * sinZ / (1.0 - cosZ);
-    }
+    const double x = cosPhi * sinDlam, y = c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * cosDlam;
+    const double g = cosZ < 0.0 ? (x * x + y * y) / (1.0 - cosZ) : 1.0 + cosZ;
     if (std::fabs(g) <= 1e-10)
         return PROJ_ERROR_LONGITUDE; // the antipode of the centre
     const double twoR = 2.0 * c.radius;
@@ -104,11 +103,11 @@ ProjectionError geo_detail::StereographicForwardAt(const AzimuthalCentre& c, dou
             *northing = c.falseNorthing;
         } else if (c.originLatitude > 0.0) {
             const double t = twoR * std::tan(kPi / 4.0 - latitude / 2.0);
-            *easting = c.falseEasting + t * std::sin(dlam);
+            *easting = c.falseEasting + t * sinDlam;
             *northing = c.falseNorthing - t * cosDlam;
         } else {
             const double t = twoR * std::tan(kPi / 4.0 + latitude / 2.0);
-            *easting = c.falseEasting + t * std::sin(dlam);
+            *easting = c.falseEasting + t * sinDlam;
             *northing = c.falseNorthing + t * cosDlam;
         }
         return 0;
@@ -123,7 +122,7 @@ ProjectionError geo_detail::StereographicForwardAt(const AzimuthalCentre& c, dou
         n = c.falseNorthing +
             c.radius * k * (c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * cosDlam);
     }
-    *easting = c.falseEasting + c.radius * k * cosPhi * std::sin(dlam);
+    *easting = c.falseEasting + c.radius * k * cosPhi * sinDlam;
     *northing = n;
     return 0;
 }
@@ -339,9 +338,15 @@ ProjectionError geo_detail::AzimuthalEquidistantForwardAt(const AzimuthalCentre&
         *northing = c.falseNorthing;
         return 0;
     }
-    // c from its sine and cosine: acos alone loses its digits next to the antipode.
-    const double sinZ = SinFromCentre(c, sinPhi, cosPhi, sinDlam, cosDlam);
-    const double k = std::atan2(sinZ, cosZ) / sinZ;
+    // Next to the antipode acos and sin of cos c lose their digits: c by its sine and cosine.
+    double k;
+    if (cosZ > -0.9) {
+        const double z = std::acos(cosZ);
+        k = z / std::sin(z);
+    } else {
+        const double sinZ = SinFromCentre(c, sinPhi, cosPhi, sinDlam, cosDlam);
+        k = std::atan2(sinZ, cosZ) / sinZ;
+    }
     *easting = c.falseEasting + c.radius * k * cosPhi * sinDlam;
     if (c.aspect == AzimuthalAspect::Equatorial)
         *northing = c.falseNorthing + c.radius * k * sinPhi;

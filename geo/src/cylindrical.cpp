@@ -8,10 +8,16 @@ using namespace geo_detail;
 
 namespace {
 
-// q(phi) of the authalic latitude, with 1 - e^2 and 1/(2e) taken from the given e^2 and e; the
-// logarithm -ln((1 - e s)/(1 + e s))/(2e) is taken as atanh(e s)/e, which keeps its digits for
-// tiny latitudes.
+// q(phi) of the authalic latitude, with 1 - e^2 and 1/(2e) taken from the given e^2 and e.
 double AuthalicQ(double sinPhi, double e, double es) {
+    const double esin = e * sinPhi;
+    return (1.0 - es) * (sinPhi / (1.0 - es * sinPhi * sinPhi) -
+                         (1.0 / (2.0 * e)) * std::log((1.0 - esin) / (1.0 + esin)));
+}
+
+// The same with the logarithm -ln((1 - e s)/(1 + e s))/(2e) taken as atanh(e s)/e, which keeps
+// its digits for tiny latitudes.
+double AuthalicQTiny(double sinPhi, double e, double es) {
     return (1.0 - es) * (sinPhi / (1.0 - es * sinPhi * sinPhi) + std::atanh(e * sinPhi) / e);
 }
 
@@ -28,7 +34,7 @@ void AuthalicSinCos(double phi, double e, double es, double qp, double* sinBeta,
     const double s = std::fabs(std::sin(phi));
     double x, rest; // q/qp and 1 - q/qp
     if (s < 0.5) {
-        x = AuthalicQ(s, e, es) / qp;
+        x = AuthalicQTiny(s, e, es) / qp;
         rest = 1.0 - x;
     } else {
         const double c = std::cos(phi);

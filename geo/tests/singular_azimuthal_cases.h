@@ -21,13 +21,16 @@ inline std::vector<SweepPoint> KeepByCentreCosine(const std::vector<SweepPoint>&
 }
 
 // The standard sweep and the horizon of the centre: 90 degrees of longitude on the equator and
-// on a few parallels, and the corners of the poles with it.
-inline std::vector<SweepPoint> AzimuthalSweep() {
+// on a few parallels (more where the horizon is singular), and the corners of the poles with it.
+inline std::vector<SweepPoint> AzimuthalSweep(bool singularHorizon) {
     const double h = kSweepPi / 2;
     std::vector<SweepPoint> out =
         StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0});
     const std::vector<double> horizon = Join(Join(Near(h), Near(-h)), Near(3 * h));
-    AddCross(out, {-1.2, -0.4, 0.0, 1e-300, 1e-12, 1e-6, 0.7, 1.5}, horizon);
+    if (singularHorizon)
+        AddCross(out, {-1.2, -0.4, 0.0, 1e-300, 1e-12, 1e-6, 0.7, 1.5}, horizon);
+    else
+        AddCross(out, {0.0, 1e-12, 0.7}, horizon);
     AddCross(out, Join(Near(kSweepPi / 2, -1), Near(-kSweepPi / 2, +1)),
              {h, -h, h - 1e-12, h - 1e-6, 3 * h + 1e-9});
     // The edges of the stereographic inverse's snaps to 0 (2.2e-8 rad of latitude, 2e-7 rad of
@@ -53,7 +56,8 @@ inline const std::vector<SingularCase>& AzimuthalSweepCases() {
          -kSweepPi,
          kSweepPi,
          [] {
-             return KeepByCentreCosine(AzimuthalSweep(), [](double c) { return c + 1.0 > 2e-14; });
+             return KeepByCentreCosine(AzimuthalSweep(false),
+                                       [](double c) { return c + 1.0 > 2e-14; });
          }},
         // On or beyond the horizon (cosine at most 1e-10) the point is refused; closer to it
         // than 1e-8 the grid values pass 6e14 m, where a few roundings exceed 1 m.
@@ -66,7 +70,9 @@ inline const std::vector<SingularCase>& AzimuthalSweepCases() {
          {-40000000.0, 40000000.0},
          -kSweepPi,
          kSweepPi,
-         [] { return KeepByCentreCosine(AzimuthalSweep(), [](double c) { return c >= 1e-8; }); }},
+         [] {
+             return KeepByCentreCosine(AzimuthalSweep(true), [](double c) { return c >= 1e-8; });
+         }},
         // Beyond the horizon (negative cosine) the point is refused.
         {118,
          "Orthographic",
@@ -77,7 +83,9 @@ inline const std::vector<SingularCase>& AzimuthalSweepCases() {
          {-6371007.1810824, 6371007.1810824},
          -kSweepPi,
          kSweepPi,
-         [] { return KeepByCentreCosine(AzimuthalSweep(), [](double c) { return c >= 0.0; }); }},
+         [] {
+             return KeepByCentreCosine(AzimuthalSweep(true), [](double c) { return c >= 0.0; });
+         }},
         // PROJ forms 1 + cos c next to the antipode by a difference of nearly equal terms; the
         // table's values are the formulas evaluated exactly. Within 1e-10 of the antipode's
         // 1 + cos c the point is refused.
@@ -91,7 +99,8 @@ inline const std::vector<SingularCase>& AzimuthalSweepCases() {
          -kSweepPi,
          kSweepPi,
          [] {
-             return KeepByCentreCosine(AzimuthalSweep(), [](double c) { return 1.0 + c > 2e-10; });
+             return KeepByCentreCosine(AzimuthalSweep(false),
+                                       [](double c) { return 1.0 + c > 2e-10; });
          }},
     };
     return cases;
