@@ -35,6 +35,16 @@ double SinFromCentre(const AzimuthalCentre& c, double sinPhi, double cosPhi, dou
     return std::sqrt(x * x + y * y);
 }
 
+// cos x for |x| <= pi. From a quarter turn on it is sin(pi/2 - |x|), pi/2 taken in two parts:
+// some platforms' cos reduces its argument by a short pi and so keeps only an absolute error
+// next to pi/2, where the value is small.
+double CosOfAngle(double x) {
+    const double ax = std::fabs(x);
+    if (ax < 0.25 * kPi)
+        return std::cos(x);
+    return std::sin((kHalfPi - ax) + 6.123233995736766e-17);
+}
+
 bool IsNorthCentre(const AzimuthalCentre& c) {
     return c.originLatitude >= 0.0;
 }
@@ -235,9 +245,9 @@ ProjectionError geo_detail::GnomonicForwardAt(const AzimuthalCentre& c, double l
     // cos(lambda - lambda0) of the hemisphere test is that of the wrapped difference.
     const double dlam = ReferToMeridian(longitude, c.centralMeridian);
     const double sinPhi = std::sin(latitude);
-    const double cosPhi = std::cos(latitude);
+    const double cosPhi = CosOfAngle(latitude);
     const double sinDlam = std::sin(dlam);
-    const double cosDlam = std::cos(dlam);
+    const double cosDlam = CosOfAngle(dlam);
     const double g = c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * cosDlam;
     if (g <= 1e-10)
         bits |= PROJ_ERROR_LONGITUDE; // on or beyond the horizon

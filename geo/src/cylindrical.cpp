@@ -8,6 +8,16 @@ using namespace geo_detail;
 
 namespace {
 
+// cos x for |x| <= pi. From a quarter turn on it is sin(pi/2 - |x|), pi/2 taken in two parts:
+// some platforms' cos reduces its argument by a short pi and so keeps only an absolute error
+// next to pi/2, where the value is small.
+double CosOfAngle(double x) {
+    const double ax = std::fabs(x);
+    if (ax < 0.25 * kPi)
+        return std::cos(x);
+    return std::sin((kHalfPi - ax) + 6.123233995736766e-17);
+}
+
 // q(phi) of the authalic latitude, with 1 - e^2 and 1/(2e) taken from the given e^2 and e.
 double AuthalicQ(double sinPhi, double e, double es) {
     const double esin = e * sinPhi;
@@ -37,7 +47,7 @@ void AuthalicSinCos(double phi, double e, double es, double qp, double* sinBeta,
         x = AuthalicQTiny(s, e, es) / qp;
         rest = 1.0 - x;
     } else {
-        const double c = std::cos(phi);
+        const double c = CosOfAngle(phi);
         const double oneMinusS = c * c / (1.0 + s);
         const double gap = oneMinusS * (1.0 + es * s) / (1.0 - es * s * s) +
                            (1.0 - es) / e * std::atanh(e * oneMinusS / (1.0 - es * s));
@@ -296,7 +306,7 @@ ProjectionError TransverseCylindricalEqualAreaForward(double latitude, double lo
     dlam = WrapOnce(dlam);
     double sinBeta, cosBeta;
     AuthalicSinCos(latitude, e, es, qp, &sinBeta, &cosBeta);
-    const double sinLam = std::sin(dlam), cosLam = std::cos(dlam);
+    const double sinLam = std::sin(dlam), cosLam = CosOfAngle(dlam);
     // beta_c = atan(tan beta / cos dlam) by its co-latitude chi, and phi_c by its co-latitude
     // psi (the authalic series with pi/2 - chi for beta: the sines of 2, 4 and 6 beta_c are
     // those of 2chi, -4chi and 6chi), so that both keep their digits next to the poles of the
@@ -327,7 +337,8 @@ ProjectionError TransverseCylindricalEqualAreaInverse(double easting, double nor
     double sinPhiC = std::sin(phiC);
     double sinBetaC, cosBetaC;
     AuthalicSinCos(phiC, e, es, qp, &sinBetaC, &cosBetaC);
-    double y = k0 * dx * cosBetaC * std::sqrt(1.0 - es * sinPhiC * sinPhiC) / (a * std::cos(phiC));
+    double y =
+        k0 * dx * cosBetaC * std::sqrt(1.0 - es * sinPhiC * sinPhiC) / (a * CosOfAngle(phiC));
     if (std::fabs(y) > 0.9999) {
         // Next to the poles of the transverse graticule (|y| -> 1) the latitude follows
         // sqrt(1 - |y|), and the 1e-10 rad by which the footpoint and authalic series miss the
