@@ -35,14 +35,14 @@ double SinFromCentre(const AzimuthalCentre& c, double sinPhi, double cosPhi, dou
     return std::sqrt(x * x + y * y);
 }
 
-// cos x for |x| <= pi. From a quarter turn on it is sin(pi/2 - |x|), pi/2 taken in two parts:
-// some platforms' cos reduces its argument by a short pi and so keeps only an absolute error
-// next to pi/2, where the value is small.
+// cos x, and next to a quarter turn (cos x below 1e-3) sin(pi/2 - |x|) with pi/2 taken in two
+// parts: some platforms' cos reduces its argument by a short pi and so keeps only an absolute
+// error there, where the value is small.
 double CosOfAngle(double x) {
-    const double ax = std::fabs(x);
-    if (ax < 0.25 * kPi)
-        return std::cos(x);
-    return std::sin((kHalfPi - ax) + 6.123233995736766e-17);
+    const double c = std::cos(x);
+    if (std::fabs(c) >= 1e-3)
+        return c;
+    return std::sin((kHalfPi - std::fabs(x)) + 6.123233995736766e-17);
 }
 
 bool IsNorthCentre(const AzimuthalCentre& c) {

@@ -8,14 +8,14 @@ using namespace geo_detail;
 
 namespace {
 
-// cos x for |x| <= pi. From a quarter turn on it is sin(pi/2 - |x|), pi/2 taken in two parts:
-// some platforms' cos reduces its argument by a short pi and so keeps only an absolute error
-// next to pi/2, where the value is small.
+// cos x, and next to a quarter turn (cos x below 1e-3) sin(pi/2 - |x|) with pi/2 taken in two
+// parts: some platforms' cos reduces its argument by a short pi and so keeps only an absolute
+// error there, where the value is small.
 double CosOfAngle(double x) {
-    const double ax = std::fabs(x);
-    if (ax < 0.25 * kPi)
-        return std::cos(x);
-    return std::sin((kHalfPi - ax) + 6.123233995736766e-17);
+    const double c = std::cos(x);
+    if (std::fabs(c) >= 1e-3)
+        return c;
+    return std::sin((kHalfPi - std::fabs(x)) + 6.123233995736766e-17);
 }
 
 // q(phi) of the authalic latitude, with 1 - e^2 and 1/(2e) taken from the given e^2 and e.
