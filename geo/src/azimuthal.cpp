@@ -27,6 +27,24 @@ const ProjectionError kAntipode = 0x100;     // azimuthal equidistant
 const ProjectionError kStereoEasting = 0x10; // stereographic's own window bits
 const ProjectionError kStereoNorthing = 0x20;
 
+// sin c of the angular distance c from the centre, formed from the point's components
+// perpendicular to the centre's direction, so that it keeps its digits next to the antipode.
+double SinFromCentre(const AzimuthalCentre& c, double sinPhi, double cosPhi, double sinDlam,
+                     double cosDlam) {
+    const double x = cosPhi * sinDlam, y = c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * cosDlam;
+    return std::sqrt(x * x + y * y);
+}
+
+// cos x, and next to a quarter turn (cos x below 1e-3) sin(pi/2 - |x|) with pi/2 taken in two
+// parts: some platforms' cos reduces its argument by a short pi and so keeps only an absolute
+// error there, where the value is small.
+double CosOfAngle(double x) {
+    const double c = std::cos(x);
+    if (std::fabs(c) >= 1e-3)
+        return c;
+    return std::sin((kHalfPi - std::fabs(x)) + 6.123233995736766e-17);
+}
+
 bool IsNorthCentre(const AzimuthalCentre& c) {
     return c.originLatitude >= 0.0;
 }
@@ -80,8 +98,12 @@ ProjectionError geo_detail::StereographicForwardAt(const AzimuthalCentre& c, dou
     const double dlam = ReferToMeridian(longitude, c.centralMeridian);
     const double sinPhi = std::sin(latitude);
     const double cosPhi = std::cos(latitude);
+    const double sinDlam = std::sin(dlam);
     const double cosDlam = std::cos(dlam);
-    const double g = 1.0 + c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * cosDlam;
+    // g = 1 + cos c; on the far hemisphere as sin^2 c / (1 - cos c), without the difference.
+    const double cosZ = c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * cosDlam;
+    const double x = cosPhi * sinDlam, y = c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * cosDlam;
+    const double g = cosZ < 0.0 ? (x * x + y * y) / (1.0 - cosZ) : 1.0 + cosZ;
     if (std::fabs(g) <= 1e-10)
         return PROJ_ERROR_LONGITUDE; // the antipode of the centre
     const double twoR = 2.0 * c.radius;
@@ -91,11 +113,11 @@ ProjectionError geo_detail::StereographicForwardAt(const AzimuthalCentre& c, dou
             *northing = c.falseNorthing;
         } else if (c.originLatitude > 0.0) {
             const double t = twoR * std::tan(kPi / 4.0 - latitude / 2.0);
-            *easting = c.falseEasting + t * std::sin(dlam);
+            *easting = c.falseEasting + t * sinDlam;
             *northing = c.falseNorthing - t * cosDlam;
         } else {
             const double t = twoR * std::tan(kPi / 4.0 + latitude / 2.0);
-            *easting = c.falseEasting + t * std::sin(dlam);
+            *easting = c.falseEasting + t * sinDlam;
             *northing = c.falseNorthing + t * cosDlam;
         }
         return 0;
@@ -103,14 +125,14 @@ ProjectionError geo_detail::StereographicForwardAt(const AzimuthalCentre& c, dou
     double k;
     double n;
     if (c.aspect == AzimuthalAspect::Equatorial) {
-        k = 2.0 / (1.0 + cosPhi * cosDlam);
+        k = 2.0 / g; // g = 1 + cos phi cos dlam
         n = c.falseNorthing + c.radius * k * sinPhi;
     } else {
         k = 2.0 / g;
         n = c.falseNorthing +
             c.radius * k * (c.cosOrigin * sinPhi - c.sinOrigin * cosPhi * cosDlam);
     }
-    *easting = c.falseEasting + c.radius * k * cosPhi * std::sin(dlam);
+    *easting = c.falseEasting + c.radius * k * cosPhi * sinDlam;
     *northing = n;
     return 0;
 }
@@ -150,8 +172,8 @@ ProjectionError geo_detail::StereographicInverseAt(const AzimuthalCentre& c, dou
         lon = lon - kPi < 3.5e-6 ? kPi : lon - kTwoPi;
     if (lon < -kPi)
         lon = -kPi - lon < 3.5e-6 ? -kPi : lon + kTwoPi;
-    if (std::fabs(lon) < 2e-7)
-        lon = 0.0;
+    if (std::fabs(lon) < 2e-7 && std::fabs(lon) * std::cos(lat) * c.radius <= 1.0)
+        lon = 0.0; // never by more than 1 m on the ground
     lon = Limit(lon, -kPi, kPi);
     *latitude = lat;
     *longitude = lon;
@@ -223,9 +245,9 @@ ProjectionError geo_detail::GnomonicForwardAt(const AzimuthalCentre& c, double l
     // cos(lambda - lambda0) of the hemisphere test is that of the wrapped difference.
     const double dlam = ReferToMeridian(longitude, c.centralMeridian);
     const double sinPhi = std::sin(latitude);
-    const double cosPhi = std::cos(latitude);
+    const double cosPhi = CosOfAngle(latitude);
     const double sinDlam = std::sin(dlam);
-    const double cosDlam = std::cos(dlam);
+    const double cosDlam = CosOfAngle(dlam);
     const double g = c.sinOrigin * sinPhi + c.cosOrigin * cosPhi * cosDlam;
     if (g <= 1e-10)
         bits |= PROJ_ERROR_LONGITUDE; // on or beyond the horizon
@@ -326,8 +348,15 @@ ProjectionError geo_detail::AzimuthalEquidistantForwardAt(const AzimuthalCentre&
         *northing = c.falseNorthing;
         return 0;
     }
-    const double z = std::acos(cosZ);
-    const double k = z / std::sin(z);
+    // Next to the antipode acos and sin of cos c lose their digits: c by its sine and cosine.
+    double k;
+    if (cosZ > -0.9) {
+        const double z = std::acos(cosZ);
+        k = z / std::sin(z);
+    } else {
+        const double sinZ = SinFromCentre(c, sinPhi, cosPhi, sinDlam, cosDlam);
+        k = std::atan2(sinZ, cosZ) / sinZ;
+    }
     *easting = c.falseEasting + c.radius * k * cosPhi * sinDlam;
     if (c.aspect == AzimuthalAspect::Equatorial)
         *northing = c.falseNorthing + c.radius * k * sinPhi;

@@ -8,6 +8,16 @@ using namespace geo_detail;
 
 namespace {
 
+// cos x, and next to a quarter turn (cos x below 1e-3) sin(pi/2 - |x|) with pi/2 taken in two
+// parts: some platforms' cos reduces its argument by a short pi and so keeps only an absolute
+// error there, where the value is small.
+double CosOfAngle(double x) {
+    const double c = std::cos(x);
+    if (std::fabs(c) >= 1e-3)
+        return c;
+    return std::sin((kHalfPi - std::fabs(x)) + 6.123233995736766e-17);
+}
+
 // q(phi) of the authalic latitude, with 1 - e^2 and 1/(2e) taken from the given e^2 and e.
 double AuthalicQ(double sinPhi, double e, double es) {
     const double esin = e * sinPhi;
@@ -15,9 +25,49 @@ double AuthalicQ(double sinPhi, double e, double es) {
                          (1.0 / (2.0 * e)) * std::log((1.0 - esin) / (1.0 + esin)));
 }
 
+// The same with the logarithm -ln((1 - e s)/(1 + e s))/(2e) taken as atanh(e s)/e, which keeps
+// its digits for tiny latitudes.
+double AuthalicQTiny(double sinPhi, double e, double es) {
+    return (1.0 - es) * (sinPhi / (1.0 - es * sinPhi * sinPhi) + std::atanh(e * sinPhi) / e);
+}
+
+// The sine (with the sign of phi) and the cosine of the authalic latitude asin(q(phi)/qp), the
+// sine limited to [-1, 1]. Near a pole 1 - q/qp comes from the co-latitude:
+//   qp - q = (1 - s)(1 + e^2 s)/(1 - e^2 s^2) + (1 - e^2)/e atanh(e (1 - s)/(1 - e^2 s)),
+// s = |sin phi| and 1 - s = cos^2 phi/(1 + s), so that the cosine keeps its digits there.
+void AuthalicSinCos(double phi, double e, double es, double qp, double* sinBeta, double* cosBeta) {
+    if (std::fabs(phi) == kHalfPi) {
+        *sinBeta = phi > 0.0 ? 1.0 : -1.0;
+        *cosBeta = 0.0;
+        return;
+    }
+    const double s = std::fabs(std::sin(phi));
+    double x, rest; // q/qp and 1 - q/qp
+    if (s < 0.5) {
+        x = AuthalicQTiny(s, e, es) / qp;
+        rest = 1.0 - x;
+    } else {
+        const double c = CosOfAngle(phi);
+        const double oneMinusS = c * c / (1.0 + s);
+        const double gap = oneMinusS * (1.0 + es * s) / (1.0 - es * s * s) +
+                           (1.0 - es) / e * std::atanh(e * oneMinusS / (1.0 - es * s));
+        rest = gap / qp;
+        x = 1.0 - rest;
+    }
+    x = Limit(x, 0.0, 1.0);
+    rest = Limit(rest, 0.0, 1.0);
+    *sinBeta = phi < 0.0 ? -x : x;
+    *cosBeta = std::sqrt(rest * (1.0 + x));
+}
+
 // Geodetic from authalic latitude.
 double FromAuthalic(double beta, double b1, double b2, double b3) {
     return beta + b1 * std::sin(2.0 * beta) + b2 * std::sin(4.0 * beta) + b3 * std::sin(6.0 * beta);
+}
+
+// The same series for co-latitudes: pi/2 - phi from pi/2 - beta.
+double CoFromAuthalic(double chi, double b1, double b2, double b3) {
+    return chi - b1 * std::sin(2.0 * chi) + b2 * std::sin(4.0 * chi) - b3 * std::sin(6.0 * chi);
 }
 
 } // namespace
@@ -231,7 +281,7 @@ const double k0 = 1.0;
 const double centralMeridian = 0.0;
 const double falseEasting = 0.0;
 const double falseNorthing = 0.0;
-const double qp = 1.9955310875028;
+const double qp = 1.9955310875028368; // q(pi/2)
 const double b1 = 0.0022392088624809;
 const double b2 = 2.8830839728915e-06;
 const double b3 = 5.0331826636906e-09;
@@ -254,14 +304,21 @@ ProjectionError TransverseCylindricalEqualAreaForward(double latitude, double lo
     if (std::fabs(dlam) >= kHalfPi)
         result |= kFarFromMeridian;
     dlam = WrapOnce(dlam);
-    const double x = latitude == kHalfPi ? 1.0 : AuthalicQ(std::sin(latitude), e, es) / qp;
-    const double beta = std::asin(LimitUnit(x));
-    const double betaC = std::atan(std::tan(beta) / std::cos(dlam));
-    const double phiC = FromAuthalic(betaC, b1, b2, b3);
-    const double sinPhiC = std::sin(phiC);
-    *easting = a * std::cos(beta) * std::cos(phiC) * std::sin(dlam) /
-                   (k0 * std::cos(betaC) * std::sqrt(1.0 - es * sinPhiC * sinPhiC)) +
-               falseEasting;
+    double sinBeta, cosBeta;
+    AuthalicSinCos(latitude, e, es, qp, &sinBeta, &cosBeta);
+    const double sinLam = std::sin(dlam), cosLam = CosOfAngle(dlam);
+    // beta_c = atan(tan beta / cos dlam) by its co-latitude chi, and phi_c by its co-latitude
+    // psi (the authalic series with pi/2 - chi for beta: the sines of 2, 4 and 6 beta_c are
+    // those of 2chi, -4chi and 6chi), so that both keep their digits next to the poles of the
+    // transverse graticule. cos phi_c / cos beta_c = sin psi / sin chi.
+    const double chi = std::atan2(cosBeta * std::fabs(cosLam), std::fabs(sinBeta));
+    const double psi = CoFromAuthalic(chi, b1, b2, b3);
+    const bool south = (sinBeta < 0.0) != (cosLam < 0.0);
+    const double phiC = south ? psi - kHalfPi : kHalfPi - psi;
+    const double ratio = chi > 0.0 ? std::sin(psi) / std::sin(chi) : 1.0;
+    const double cosPsi = std::cos(psi);
+    *easting =
+        a * cosBeta * ratio * sinLam / (k0 * std::sqrt(1.0 - es * cosPsi * cosPsi)) + falseEasting;
     *northing = (MeridianDistance(a, meridian, phiC) - M0) * k0 + falseNorthing;
     return result;
 }
@@ -276,15 +333,47 @@ ProjectionError TransverseCylindricalEqualAreaInverse(double easting, double nor
     const double dx = easting - falseEasting;
     const double dy = northing - falseNorthing;
     const double mC = dy / k0 + M0;
-    const double phiC = FootpointLatitude(a, meridian.c0, footpoint, mC);
-    const double sinPhiC = std::sin(phiC);
-    const double betaC = std::asin(LimitUnit(AuthalicQ(sinPhiC, e, es) / qp));
-    const double y =
-        k0 * dx * std::cos(betaC) * std::sqrt(1.0 - es * sinPhiC * sinPhiC) / (a * std::cos(phiC));
-    const double betaP = -std::asin(LimitUnit(y));
-    const double beta = std::asin(std::cos(betaP) * std::sin(betaC));
-    double lat = FromAuthalic(beta, b1, b2, b3);
-    double lon = centralMeridian - std::atan(std::tan(betaP) / std::cos(betaC));
+    double phiC = FootpointLatitude(a, meridian.c0, footpoint, mC);
+    double sinPhiC = std::sin(phiC);
+    double sinBetaC, cosBetaC;
+    AuthalicSinCos(phiC, e, es, qp, &sinBetaC, &cosBetaC);
+    double y =
+        k0 * dx * cosBetaC * std::sqrt(1.0 - es * sinPhiC * sinPhiC) / (a * CosOfAngle(phiC));
+    if (std::fabs(y) > 0.9999) {
+        // Next to the poles of the transverse graticule (|y| -> 1) the latitude follows
+        // sqrt(1 - |y|), and the 1e-10 rad by which the footpoint and authalic series miss the
+        // forward's would move it by metres. So phi_c is taken to the root of the meridian
+        // series, and beta_c (by its co-latitude chi) to that of the forward's authalic series,
+        // by one Newton step each from the series' values.
+        const double slope = a * (meridian.c0 - 2.0 * meridian.c1 * std::cos(2.0 * phiC) +
+                                  4.0 * meridian.c2 * std::cos(4.0 * phiC) -
+                                  6.0 * meridian.c3 * std::cos(6.0 * phiC));
+        phiC -= (MeridianDistance(a, meridian, phiC) - mC) / slope;
+        sinPhiC = std::sin(phiC);
+        AuthalicSinCos(phiC, e, es, qp, &sinBetaC, &cosBetaC);
+        const double psi = kHalfPi - std::fabs(phiC);
+        double chi = std::atan2(cosBetaC, std::fabs(sinBetaC));
+        chi -= (CoFromAuthalic(chi, b1, b2, b3) - psi) /
+               (1.0 - 2.0 * b1 * std::cos(2.0 * chi) + 4.0 * b2 * std::cos(4.0 * chi) -
+                6.0 * b3 * std::cos(6.0 * chi));
+        chi = Limit(chi, 0.0, kHalfPi);
+        cosBetaC = std::sin(chi);
+        sinBetaC = std::copysign(std::cos(chi), phiC);
+        // cos beta_c / cos phi_c, and its limit at the pole.
+        const double ratio =
+            psi > 0.0 ? cosBetaC / std::sin(psi) : 1.0 / (1.0 - 2.0 * b1 + 4.0 * b2 - 6.0 * b3);
+        const double cosPsi = std::cos(psi);
+        y = k0 * dx * ratio * std::sqrt(1.0 - es * cosPsi * cosPsi) / a;
+    }
+    y = LimitUnit(y);
+    // beta' = -asin(y); beta = asin(cos beta' sin beta_c), its cosine
+    // sqrt(y^2 + cos^2 beta' cos^2 beta_c) formed without a difference; and
+    // lambda = lambda0 - atan(tan beta' / cos beta_c).
+    const double cosBetaP = std::sqrt((1.0 - y) * (1.0 + y));
+    const double sinBeta = cosBetaP * sinBetaC;
+    const double cosBeta = std::hypot(y, cosBetaP * cosBetaC);
+    double lat = FromAuthalic(std::atan2(sinBeta, cosBeta), b1, b2, b3);
+    double lon = centralMeridian + std::atan2(y, cosBetaP * cosBetaC);
     ClampGeodetic(&lat, &lon);
     *latitude = lat;
     *longitude = lon;

@@ -111,6 +111,26 @@ TEST(GeoTransverseCylindricalEqualArea, PoleAndCentralMeridian) {
     }
 }
 
+// Beyond 90 degrees from the central meridian the forward folds the far hemisphere onto the
+// near one (the sweeps stop at 90 degrees): (phi, dlam) lands where (-phi, +-pi - dlam) does,
+// with the warning and finite values.
+TEST(GeoTransverseCylindricalEqualArea, FarHemisphereFoldsOntoTheNearOne) {
+    const struct {
+        double lat, lon;
+    } far[] = {{0.3, 2.0},   {-1.2, 1.5707963267948968}, {0.7, 3.0}, {-0.4, -2.5}, {1.5, 4.0},
+               {-0.01, 1.6}, {1.5707963267948966, 2.5},  {0.0, 3.1}};
+    for (const auto& p : far) {
+        double e = kSentinel, n = kSentinel, e2, n2;
+        ASSERT_EQ(TransverseCylindricalEqualAreaForward(p.lat, p.lon, &e, &n), 0x200u);
+        ASSERT_TRUE(std::isfinite(e) && std::isfinite(n)) << p.lat << ", " << p.lon;
+        const double dlam = p.lon > kPi ? p.lon - 2 * kPi : p.lon;
+        const double near = (dlam > 0 ? kPi : -kPi) - dlam;
+        ASSERT_EQ(TransverseCylindricalEqualAreaForward(-p.lat, near, &e2, &n2), 0u);
+        EXPECT_NEAR(e, e2, 1e-6) << p.lat << ", " << p.lon;
+        EXPECT_NEAR(n, n2, 1e-6) << p.lat << ", " << p.lon;
+    }
+}
+
 // The module's defining property, checked against the ellipsoid itself: a small cell of
 // latitude and longitude keeps its area, rho * nu * cos(phi) dphi dlambda.
 TEST(GeoTransverseCylindricalEqualArea, PreservesArea) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "geo/projections.h"
+#include "singular_exact_azimuthal.h"
+#include "singular_exact_cylindrical.h"
 
 #include <quadmath.h>
 
@@ -118,6 +120,8 @@ inline void EckertVI(double lat, double lon, double* e, double* n) {
 
 // Writes the true forward image of (lat, lon) for `id`; false when `id` has no exact form.
 inline bool ExactForward(ProjectionId id, double lat, double lon, double* e, double* n) {
+    if (ExactCylindricalForward(id, lat, lon, e, n) || ExactAzimuthalForward(id, lat, lon, e, n))
+        return true;
     switch (id) {
     case 105:
         exact::EckertIV(lat, lon, e, n);

@@ -60,6 +60,7 @@ ProjectionError AlbersForward(double latitude, double longitude, double* easting
 ProjectionError AlbersInverse(double easting, double northing, double* latitude, double* longitude);
 
 // 101 Azimuthal equidistant (sphere). Forward: 0x100 for the antipode of the centre.
+// Inverse: window corners beyond the antipode's distance (off the map) come back past it.
 ProjectionError AzimuthalEquidistantForward(double latitude, double longitude, double* easting,
                                             double* northing);
 ProjectionError AzimuthalEquidistantInverse(double easting, double northing, double* latitude,
@@ -78,7 +79,7 @@ ProjectionError CassiniForward(double latitude, double longitude, double* eastin
 ProjectionError CassiniInverse(double easting, double northing, double* latitude,
                                double* longitude);
 
-// 104 Cylindrical equal-area.
+// 104 Cylindrical equal-area. Inverse: northings beyond the poles are clamped to them.
 ProjectionError CylindricalEqualAreaForward(double latitude, double longitude, double* easting,
                                             double* northing);
 ProjectionError CylindricalEqualAreaInverse(double easting, double northing, double* latitude,
@@ -98,7 +99,7 @@ ProjectionError EckertVIForward(double latitude, double longitude, double* easti
 ProjectionError EckertVIInverse(double easting, double northing, double* latitude,
                                 double* longitude);
 
-// 107 Equidistant cylindrical (sphere).
+// 107 Equidistant cylindrical (sphere). Inverse: northings beyond the poles are clamped to them.
 ProjectionError EquidistantCylindricalForward(double latitude, double longitude, double* easting,
                                               double* northing);
 ProjectionError EquidistantCylindricalInverse(double easting, double northing, double* latitude,
@@ -144,7 +145,7 @@ ProjectionError MercatorForward(double latitude, double longitude, double* easti
 ProjectionError MercatorInverse(double easting, double northing, double* latitude,
                                 double* longitude);
 
-// 113 Miller cylindrical (sphere).
+// 113 Miller cylindrical (sphere). Inverse: northings beyond the poles are clamped to them.
 ProjectionError MillerForward(double latitude, double longitude, double* easting, double* northing);
 ProjectionError MillerInverse(double easting, double northing, double* latitude, double* longitude);
 
@@ -219,7 +220,8 @@ ProjectionError TransverseMercatorInverse(double easting, double northing, doubl
                                           double* longitude);
 
 // 124 Transverse cylindrical equal-area. Warning 0x200: 90 degrees or more from the central
-// meridian.
+// meridian; the far hemisphere folds onto the near one. Inverse: off-map eastings are clamped to
+// the map's edge, and northings past a pole carried back over it with the easting mirrored.
 ProjectionError TransverseCylindricalEqualAreaForward(double latitude, double longitude,
                                                       double* easting, double* northing);
 ProjectionError TransverseCylindricalEqualAreaInverse(double easting, double northing,
