@@ -172,8 +172,8 @@ ProjectionError geo_detail::StereographicInverseAt(const AzimuthalCentre& c, dou
         lon = lon - kPi < 3.5e-6 ? kPi : lon - kTwoPi;
     if (lon < -kPi)
         lon = -kPi - lon < 3.5e-6 ? -kPi : lon + kTwoPi;
-    if (std::fabs(lon) < 2e-7 && std::fabs(lon) * std::cos(lat) * c.radius <= 1.0)
-        lon = 0.0; // never by more than 1 m on the ground
+    if (std::fabs(lon) < 2e-7)
+        lon = 0.0;
     lon = Limit(lon, -kPi, kPi);
     *latitude = lat;
     *longitude = lon;

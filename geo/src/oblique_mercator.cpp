@@ -19,7 +19,6 @@ namespace {
 //   lambda_c = (l1 + l2)/2 - atan(J tan(B (l1 - l2)/2) / P) / B,
 //   gamma0 = atan(sin(B (l1 - lambda_c)) / G), alpha_c = asin(D sin gamma0),
 //   u_c = (A/B) atan(sqrt(D^2 - 1) / cos alpha_c).
-constexpr double kA = 6378137.0; // semi-major axis, metres
 constexpr double kE = 0.08181919084262188;
 constexpr double kHalfE = 0.04090959542131094;
 constexpr double kB = 1.0008420825412814;
@@ -122,12 +121,11 @@ ProjectionError ObliqueMercatorInverse(double easting, double northing, double* 
             kLambdaC - std::atan2(s * kCosGamma0 - vv * kSinGamma0, std::cos(kBOverA * u)) / kB;
     }
 
-    // Residue next to 0 is snapped to it, but never by more than 1 m on the ground.
-    if (std::fabs(phi) < 2e-7 && std::fabs(phi) * kA <= 1.0)
+    if (std::fabs(phi) < 2e-7)
         phi = 0.0;
     phi = Limit(phi, -kHalfPi, kHalfPi);
     lambda = WrapOnce(lambda);
-    if (std::fabs(lambda) < 2e-7 && std::fabs(lambda) * std::cos(phi) * kA <= 1.0)
+    if (std::fabs(lambda) < 2e-7)
         lambda = 0.0;
     lambda = Limit(lambda, -kPi, kPi);
 

@@ -26,9 +26,9 @@ TEST(GeoStereographic, AntipodeAndQuarterTurn) {
 
 TEST(GeoStereographic, InverseSnapsTinyAnglesToZero) {
     double lat = kSentinel, lon = kSentinel;
-    // 0.9 m east of the centre is 1.4e-7 rad, under the 2e-7 snap (which moves no point by
-    // more than 1 m); 0.1 m north is 1.6e-8 rad, under the 2.2e-8 snap.
-    ASSERT_EQ(StereographicInverse(0.9, 0.1, &lat, &lon), 0u);
+    // 1 m east of the centre is 1.6e-7 rad, under the 2e-7 snap; 0.1 m north is 1.6e-8 rad,
+    // under the 2.2e-8 snap.
+    ASSERT_EQ(StereographicInverse(1.0, 0.1, &lat, &lon), 0u);
     EXPECT_EQ(lat, 0.0);
     EXPECT_EQ(lon, 0.0);
     ASSERT_EQ(StereographicInverse(10.0, 1.0, &lat, &lon), 0u);

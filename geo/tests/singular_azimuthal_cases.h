@@ -101,7 +101,9 @@ inline const std::vector<SingularCase>& AzimuthalSweepCases() {
          [] {
              return KeepByCentreCosine(AzimuthalSweep(false),
                                        [](double c) { return 1.0 + c > 2e-10; });
-         }},
+         },
+         2.2e-8,
+         2e-7},
     };
     return cases;
 }

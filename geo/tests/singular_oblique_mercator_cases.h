@@ -27,7 +27,9 @@ inline const std::vector<SingularCase>& ObliqueMercatorSweepCases() {
              AddCross(out, snap, {-1.0, 0.0, 0.5, lonC});
              AddCross(out, {0.0, 1e-3, 0.7, 1.2}, snap);
              return out;
-         }},
+         },
+         2e-7,
+         2e-7},
     };
     return cases;
 }

@@ -14,30 +14,38 @@ struct Table {
 
 const std::vector<Table>& Tables() {
     static const std::vector<Table> tables = {
-        {"azimuthal", {
+        {"azimuthal",
+         {
 #include "singular_azimuthal.inc"
-                      }},
-        {"conic", {
+         }},
+        {"conic",
+         {
 #include "singular_conic.inc"
-                  }},
-        {"cylindrical", {
+         }},
+        {"cylindrical",
+         {
 #include "singular_cylindrical.inc"
-                        }},
-        {"nz_map_grid", {
+         }},
+        {"nz_map_grid",
+         {
 #include "singular_nz_map_grid.inc"
-                        }},
-        {"oblique_mercator", {
+         }},
+        {"oblique_mercator",
+         {
 #include "singular_oblique_mercator.inc"
-                             }},
-        {"polar_stereographic", {
+         }},
+        {"polar_stereographic",
+         {
 #include "singular_polar_stereographic.inc"
-                                }},
-        {"pseudocylindrical", {
+         }},
+        {"pseudocylindrical",
+         {
 #include "singular_pseudocylindrical.inc"
-                              }},
-        {"transverse_mercator", {
+         }},
+        {"transverse_mercator",
+         {
 #include "singular_transverse_mercator.inc"
-                                }},
+         }},
     };
     return tables;
 }
@@ -53,8 +61,7 @@ TEST_P(GeoSingularReference, TrueValuesNearSingularPlaces) {
             geo_test::ExpectSweepRowsHold(family.cases(), t.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, GeoSingularReference,
-                         testing::ValuesIn(geo_test::SweepFamilies()),
+INSTANTIATE_TEST_SUITE_P(All, GeoSingularReference, testing::ValuesIn(geo_test::SweepFamilies()),
                          [](const testing::TestParamInfo<geo_test::SweepFamily>& info) {
                              return std::string(info.param.name);
                          });

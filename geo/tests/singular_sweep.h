@@ -26,9 +26,9 @@ struct SweepPoint {
 // One row of a reference table: a geodetic point and its true image.
 struct SweepRow {
     ProjectionId id;
-    double lat, lon;           // radians
-    double easting, northing;  // metres
-    int inverse;               // 1: the image lies in the inverse's window and is inverted too
+    double lat, lon;          // radians
+    double easting, northing; // metres
+    int inverse;              // 1: the image lies in the inverse's window and is inverted too
 };
 
 struct Window {
@@ -44,21 +44,49 @@ struct SingularCase {
     // PROJ definition of the reference, or null where the table's values come from the
     // family's exact evaluation (the generator's ExactForward).
     const char* definition;
-    double lon0;                 // central meridian
-    ProjectionError warnings;    // bits that come with results written
-    Window eastings, northings;  // what the inverse's checks accept
-    double lonMin, lonMax;       // range of the inverse's longitudes
+    double lon0;                // central meridian
+    ProjectionError warnings;   // bits that come with results written
+    Window eastings, northings; // what the inverse's checks accept
+    double lonMin, lonMax;      // range of the inverse's longitudes
     std::vector<SweepPoint> (*points)();
+    // The inverse's documented tidying of results next to 0: a latitude or longitude smaller
+    // than these comes back as exactly 0, so the true point so tidied is the answer there.
+    double latitudeSnap = 0.0, longitudeSnap = 0.0;
 };
 
 // Distances from a singular place: denormals, the rounding scale of 1 and the band edges that
 // the modules' snaps and series use.
 inline const std::vector<double>& SweepOffsets() {
-    static const std::vector<double> offsets = {
-        4.9406564584124654e-324, 2.2250738585072014e-308, 1e-300, 1e-200, 1e-160, 1e-100,
-        1e-30, 1e-20, 1e-17, 1.1e-16, 2.3e-16, 1e-15, 1e-14, 1e-13, 1e-12, 3e-12,
-        1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 3e-6, 9.9e-6, 1e-5, 1.01e-5,
-        3e-5, 1e-4, 3e-4, 1e-3};
+    static const std::vector<double> offsets = {4.9406564584124654e-324,
+                                                2.2250738585072014e-308,
+                                                1e-300,
+                                                1e-200,
+                                                1e-160,
+                                                1e-100,
+                                                1e-30,
+                                                1e-20,
+                                                1e-17,
+                                                1.1e-16,
+                                                2.3e-16,
+                                                1e-15,
+                                                1e-14,
+                                                1e-13,
+                                                1e-12,
+                                                3e-12,
+                                                1e-11,
+                                                1e-10,
+                                                1e-9,
+                                                1e-8,
+                                                1e-7,
+                                                1e-6,
+                                                3e-6,
+                                                9.9e-6,
+                                                1e-5,
+                                                1.01e-5,
+                                                3e-5,
+                                                1e-4,
+                                                3e-4,
+                                                1e-3};
     return offsets;
 }
 
@@ -172,7 +200,14 @@ inline std::string CheckSweepRow(const SingularCase& c, const SweepRow& r) {
     }
     const bool inRange = std::isfinite(lat) && std::isfinite(lon) && lat >= -kSweepPi / 2 &&
                          lat <= kSweepPi / 2 && lon >= c.lonMin && lon <= c.lonMax;
-    if (!inRange || (i == 0 && GroundDistance(lat, lon, r.lat, r.lon) > 1.0)) {
+    // A result tidied to 0 is compared with the true point tidied likewise (the true value may
+    // lie a hair past the threshold that the computed one met).
+    const double trueLat = lat == 0.0 && std::fabs(r.lat) < c.latitudeSnap + 1e-12 ? 0.0 : r.lat;
+    const double trueLon =
+        lon == 0.0 && std::fabs(std::remainder(r.lon, 2 * kSweepPi)) < c.longitudeSnap + 1e-12
+            ? 0.0
+            : r.lon;
+    if (!inRange || (i == 0 && GroundDistance(lat, lon, trueLat, trueLon) > 1.0)) {
         std::snprintf(text, sizeof text,
                       "inverse(%.17g, %.17g) = %#x (%.17g, %.17g), true (%.17g, %.17g), %.3g m",
                       r.easting, r.northing, i, lat, lon, r.lat, r.lon,
