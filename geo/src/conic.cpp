@@ -358,7 +358,7 @@ ProjectionError LambertConic1Inverse(double easting, double northing, double* la
     const double theta = std::atan2(dx, dy);
     double t;
     const double y = northing - c.falseNorthing;
-    const double u = c.nearlyFlat ? Square(dx / c.rho0) - (y / c.rho0) * (dy / c.rho0 + 1.0) : 1.0;
+    const double u = c.nearlyFlat ? Square(dx / c.rho0) + (y / c.rho0) * (y / c.rho0 - 2.0) : 1.0;
     if (std::fabs(u) <= 0.5) // (rho/rho0)^2 - 1, for a cone whose radii dwarf the map
         t = c.t0 * std::exp(0.5 * std::log1p(u) / c.n);
     else
