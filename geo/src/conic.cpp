@@ -17,17 +17,25 @@ double Square(double x) {
     return x * x;
 }
 
+// cos phi, beyond 45 degrees as the sine of the exact complement: to the last bits next to the
+// poles, where some libraries' cosines keep only the bits of their own pi.
+double CosLatitude(double phi) {
+    constexpr double kHalfPiLow = 6.123233995736766e-17; // pi/2 - kHalfPi
+    const double a = std::fabs(phi);
+    return a > 0.25 * kPi ? std::sin((kHalfPi - a) + kHalfPiLow) : std::cos(phi);
+}
+
 // m(phi) = cos phi / sqrt(1 - e^2 sin^2 phi)
 double ConicM(double e, double phi) {
     const double es = e * std::sin(phi);
-    return std::cos(phi) / std::sqrt(1.0 - es * es);
+    return CosLatitude(phi) / std::sqrt(1.0 - es * es);
 }
 
 // t(phi) = tan(pi/4 - phi/2) / ((1 - e sin phi)/(1 + e sin phi))^(e/2), the tangent taken as
 // cos phi/(1 + sin phi) or (1 - sin phi)/cos phi: exact to the last bits next to either pole,
 // where the tangent's argument would lie within rounding of 0 or pi/2.
 double ConicT(double e, double halfE, double phi) {
-    const double s = std::sin(phi), c = std::cos(phi);
+    const double s = std::sin(phi), c = CosLatitude(phi);
     const double tangent = s >= 0.0 ? c / (1.0 + s) : (1.0 - s) / c;
     return tangent / ConformalFactor(halfE, e * s);
 }
