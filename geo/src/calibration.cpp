@@ -38,9 +38,22 @@ struct Axis {
     }
     // Tie points that would make either direction divide by zero, or give no number.
     bool Usable() const {
-        return pixel1 != pixel2 && IsFinite(plane1) && IsFinite(plane2) && PlaneSpan() != 0.0;
+        const double span = PlaneSpan();
+        return pixel1 != pixel2 && IsFinite(plane1) && IsFinite(plane2) && span != 0.0 &&
+               IsFinite(span);
     }
 };
+
+// A tie point that is a place: a finite longitude and a latitude within the poles.
+bool IsPlace(const CalibrationPoint& p) {
+    return IsFinite(p.LongitudeRad) && p.LatitudeRad >= -kPi / 2 && p.LatitudeRad <= kPi / 2;
+}
+
+// The image and its tie points: pixels to fill and places to tie them to.
+bool UsableTies(int32_t width, int32_t height, const CalibrationPoint& tie1,
+                const CalibrationPoint& tie2) {
+    return width > 0 && height > 0 && IsPlace(tie1) && IsPlace(tie2);
+}
 
 bool Inside(double x, double y, int32_t width, int32_t height) {
     return x >= 0.0 && x < width && y >= 0.0 && y < height;
@@ -141,7 +154,7 @@ bool CreatePlateCarreeCalibration(int32_t width, int32_t height, const Calibrati
                                   const CalibrationPoint& tie2, PlateCarreeCalibration* out) {
     const Axis ax = {tie1.X, tie2.X, tie1.LongitudeRad, tie2.LongitudeRad, true};
     const Axis ay = {tie1.Y, tie2.Y, tie1.LatitudeRad, tie2.LatitudeRad, false};
-    if (width <= 0 || height <= 0 || !ax.Usable() || !ay.Usable())
+    if (!UsableTies(width, height, tie1, tie2) || !ax.Usable() || !ay.Usable())
         return false;
     SetCommon(out, CALIBRATION_PLATE_CARREE, width, height, tie1, tie2);
     return true;
@@ -171,7 +184,7 @@ bool CreateEqualAreaCalibration(int32_t width, int32_t height, const Calibration
     c.PlaneY1 = std::sin(tie1.LatitudeRad);
     c.PlaneX2 = tie2.LongitudeRad;
     c.PlaneY2 = std::sin(tie2.LatitudeRad);
-    if (width <= 0 || height <= 0 || !XAxis(c, true).Usable() || !YAxis(c).Usable())
+    if (!UsableTies(width, height, tie1, tie2) || !XAxis(c, true).Usable() || !YAxis(c).Usable())
         return false;
     *out = c;
     return true;
@@ -201,7 +214,7 @@ bool CreateMercatorCalibration(int32_t width, int32_t height, const CalibrationP
     c.PlaneY1 = ArcTanh(std::sin(tie1.LatitudeRad));
     c.PlaneX2 = tie2.LongitudeRad;
     c.PlaneY2 = ArcTanh(std::sin(tie2.LatitudeRad));
-    if (width <= 0 || height <= 0 || !XAxis(c, true).Usable() || !YAxis(c).Usable())
+    if (!UsableTies(width, height, tie1, tie2) || !XAxis(c, true).Usable() || !YAxis(c).Usable())
         return false;
     *out = c;
     return true;
@@ -239,8 +252,8 @@ bool CreateTransverseMercatorCalibration(int32_t width, int32_t height,
                             &c.PlaneY1);
     TransverseMercatorPlane(tie2.LongitudeRad, tie2.LatitudeRad, centralMeridian, &c.PlaneX2,
                             &c.PlaneY2);
-    if (width <= 0 || height <= 0 || !IsFinite(centralMeridian) || !XAxis(c, true).Usable() ||
-        !YAxis(c).Usable())
+    if (!UsableTies(width, height, tie1, tie2) || !IsFinite(centralMeridian) ||
+        !XAxis(c, true).Usable() || !YAxis(c).Usable())
         return false;
     *out = c;
     return true;
@@ -254,7 +267,8 @@ bool LambertConicCalibration::PixelToGeo(double* latitude, double* longitude, do
     const double py = YAxis(*this).ToPlane(y);
     const double dy = OriginRadius - py;
     const double rho = RadiusSign * std::sqrt(px * px + dy * dy);
-    const double theta = std::atan(px / dy);
+    // (px, dy) = rho (sin theta, cos theta): the quadrant from both, with rho's sign taken out.
+    const double theta = std::atan2(RadiusSign * px, RadiusSign * dy);
     *latitude = 2.0 * std::atan(std::pow(RadiusFactor / rho, 1.0 / ConeConstant)) - kPi / 2.0;
     *longitude = theta / ConeConstant + CentralMeridian;
     return true;
@@ -273,9 +287,11 @@ bool CreateLambertConicCalibration(int32_t width, int32_t height, const Calibrat
                                    const CalibrationPoint& tie2, double centralMeridian,
                                    double coneConstant, double radiusFactor, double originRadius,
                                    double radiusSign, LambertConicCalibration* out) {
-    if (coneConstant == 0.0 || !IsFinite(coneConstant) || !IsFinite(radiusFactor) ||
-        !IsFinite(originRadius) || !IsFinite(centralMeridian) ||
-        (radiusSign != 1.0 && radiusSign != -1.0))
+    // PixelToGeo takes (RadiusFactor / rho)^(1/n) with rho of RadiusSign's sign: the two signs
+    // must agree, and 1/n must be a number.
+    if (coneConstant == 0.0 || !IsFinite(coneConstant) || !IsFinite(1.0 / coneConstant) ||
+        !IsFinite(radiusFactor) || !IsFinite(originRadius) || !IsFinite(centralMeridian) ||
+        (radiusSign != 1.0 && radiusSign != -1.0) || !(radiusSign * radiusFactor > 0.0))
         return false;
     LambertConicCalibration c;
     SetCommon(&c, CALIBRATION_LAMBERT_CONIC, width, height, tie1, tie2);
@@ -286,7 +302,7 @@ bool CreateLambertConicCalibration(int32_t width, int32_t height, const Calibrat
     c.RadiusSign = radiusSign;
     LambertPlane(c, tie1.LongitudeRad, tie1.LatitudeRad, &c.PlaneX1, &c.PlaneY1);
     LambertPlane(c, tie2.LongitudeRad, tie2.LatitudeRad, &c.PlaneX2, &c.PlaneY2);
-    if (width <= 0 || height <= 0 || !XAxis(c, false).Usable() || !YAxis(c).Usable())
+    if (!UsableTies(width, height, tie1, tie2) || !XAxis(c, false).Usable() || !YAxis(c).Usable())
         return false;
     *out = c;
     return true;

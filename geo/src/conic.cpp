@@ -7,21 +7,37 @@
 #include "projection_common.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace geo_detail;
 
 namespace {
 
+double Square(double x) {
+    return x * x;
+}
+
+// cos phi, beyond 45 degrees as the sine of the exact complement: to the last bits next to the
+// poles, where some libraries' cosines keep only the bits of their own pi.
+double CosLatitude(double phi) {
+    constexpr double kHalfPiLow = 6.123233995736766e-17; // pi/2 - kHalfPi
+    const double a = std::fabs(phi);
+    return a > 0.25 * kPi ? std::sin((kHalfPi - a) + kHalfPiLow) : std::cos(phi);
+}
+
 // m(phi) = cos phi / sqrt(1 - e^2 sin^2 phi)
 double ConicM(double e, double phi) {
     const double es = e * std::sin(phi);
-    return std::cos(phi) / std::sqrt(1.0 - es * es);
+    return CosLatitude(phi) / std::sqrt(1.0 - es * es);
 }
 
-// t(phi) = tan(pi/4 - phi/2) / ((1 - e sin phi)/(1 + e sin phi))^(e/2)
+// t(phi) = tan(pi/4 - phi/2) / ((1 - e sin phi)/(1 + e sin phi))^(e/2), the tangent taken as
+// cos phi/(1 + sin phi) or (1 - sin phi)/cos phi: exact to the last bits next to either pole,
+// where the tangent's argument would lie within rounding of 0 or pi/2.
 double ConicT(double e, double halfE, double phi) {
-    const double es = e * std::sin(phi);
-    return std::tan(0.25 * kPi - 0.5 * phi) / ConformalFactor(halfE, es);
+    const double s = std::sin(phi), c = CosLatitude(phi);
+    const double tangent = s >= 0.0 ? c / (1.0 + s) : (1.0 - s) / c;
+    return tangent / ConformalFactor(halfE, e * s);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -44,6 +60,31 @@ constexpr double kFalseNorthing = 0.0;
 constexpr double kDeltaEasting = 40000000.0;
 constexpr double kDeltaNorthing = 40000000.0;
 
+// q at the poles, qc = 1 - ((1 - e^2)/(2e)) ln((1 - e)/(1 + e)), and the radii of the poles'
+// arcs as the forward computes them.
+const double kQc = 1.0 - (kOneMinusEs / kTwoE) * std::log((1.0 - kE) / (1.0 + kE));
+double PoleRadius(double s) {
+    const double es = kE * s;
+    const double q =
+        kOneMinusEs * (s / (1.0 - es * es) - std::log((1.0 - es) / (1.0 + es)) / kTwoE);
+    return kAOverN * std::sqrt(kC - kN * q);
+}
+const double kRhoNorth = PoleRadius(1.0);
+const double kRhoSouth = PoleRadius(-1.0);
+
+// q(pi/2) - q(pi/2 - chi) without the cancellation of the difference, with s = cos chi:
+//   (1 - s)(1 + e^2 s)/(1 - e^2 s^2) + ((1 - e^2)/e) atanh(e (1 - s)/(1 - e^2 s)),
+// 1 - s = sin^2 chi/(1 + s); and its derivative 2 (1 - e^2) sin chi/(1 - e^2 s^2)^2.
+double PolarDeficit(double chi, double* slope) {
+    const double s = std::cos(chi), c = std::sin(chi);
+    const double es2 = 1.0 - kOneMinusEs; // e^2
+    const double oneMinusS = c * c / (1.0 + s);
+    const double w = 1.0 - es2 * s * s;
+    *slope = 2.0 * kOneMinusEs * c / (w * w);
+    return oneMinusS * (1.0 + es2 * s) / w +
+           (kOneMinusEs / kE) * std::atanh(kE * oneMinusS / (1.0 - es2 * s));
+}
+
 } // namespace albers
 
 // ---------------------------------------------------------------------------------------
@@ -52,6 +93,8 @@ constexpr double kDeltaNorthing = 40000000.0;
 struct Cone {
     double a, f, originLatitude, scale, centralMeridian, falseEasting, falseNorthing;
     double e, halfE, n, t0, rho0, rhoOrigin; // derived
+    double zeroBand; // the inverse's snaps to 0: 2e-7 rad, less where that passes 0.95 m
+    bool nearlyFlat; // |n| < 1e-3: rho within a hair of rho0 over the map
 };
 Cone cone = {
     kWgs84A,             // a
@@ -67,12 +110,16 @@ Cone cone = {
     0.4161811513897423,  // t0 = t(phi0)
     6388838.290121149,   // rho0 = a k0 m(phi0)/n
     6388838.290121149,   // the radius at the origin latitude, equal to rho0
+    0.95 / kWgs84A,      // 0.95 m / a
+    false,               // |n| < 1e-3
 };
 
 namespace lambert1 {
 constexpr double kDeltaEasting = 40000000.0;
 constexpr double kDeltaNorthing = 40000000.0;
 constexpr double kMaxOriginLatitude = 1.5707914786580854; // 90 degrees less one arc-second
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kMinNormal = std::numeric_limits<double>::min();
 } // namespace lambert1
 
 // ---------------------------------------------------------------------------------------
@@ -146,35 +193,49 @@ ProjectionError AlbersInverse(double easting, double northing, double* latitude,
     const double theta = rho != 0.0 ? std::atan2(dx, dy) : 0.0;
     const double rn = rho * kN;
     const double q = (kC - rn * rn / (kA * kA)) / kN;
-    const double qc = 1.0 - (kOneMinusEs / kTwoE) * std::log((1.0 - kE) / (1.0 + kE));
 
     double phi;
-    if (std::fabs(std::fabs(qc) - std::fabs(q)) <= 1e-6) {
-        phi = q >= 0.0 ? kHalfPi : -kHalfPi;
-    } else {
-        const double beta = 0.5 * q;
-        if (beta > 1.0) {
-            phi = kHalfPi;
-        } else if (beta < -1.0) {
-            phi = -kHalfPi;
-        } else {
-            phi = std::asin(beta);
-            if (kE >= 1e-10) {
-                double step = 1.0;
-                int passes = 30;
-                while (std::fabs(step) > 4.85e-10 && passes != 0) {
-                    const double s = std::sin(phi);
-                    const double es = kE * s;
-                    const double w = 1.0 - es * es;
-                    step = (w * w / (2.0 * std::cos(phi))) *
-                           (q / kOneMinusEs - s / w + std::log((1.0 - es) / (1.0 + es)) / kTwoE);
-                    phi += step;
-                    --passes;
-                }
-                if (passes == 0)
-                    return PROJ_ERROR_NORTHING;
-                phi = Limit(phi, -kHalfPi, kHalfPi);
+    if (std::fabs(q) >= kQc - 1e-6) {
+        // Within about 1e-3 rad of a pole, or inside a pole's arc (off the map: the pole).
+        // qc - |q| from the radii, exactly: (rho^2 - rhoPole^2) n/a^2 with the sign that makes
+        // it grow away from the pole.
+        const double r = std::fabs(rho);
+        const double deficit = q >= 0.0 ? (r - kRhoNorth) * (r + kRhoNorth) * kN / (kA * kA)
+                                        : (kRhoSouth - r) * (kRhoSouth + r) * kN / (kA * kA);
+        double chi = 0.0;
+        // Below 1e-14 (0.64 m from the pole) the rounding of the pole's own image.
+        if (deficit > 1e-14) {
+            // Newton's method on the distance from the pole, from its limit chi^2/(1 - e^2).
+            chi = std::sqrt(deficit * kOneMinusEs);
+            double step = 1.0;
+            int passes = 30;
+            while (std::fabs(step) > 4.85e-10 && passes != 0) {
+                double slope;
+                step = (PolarDeficit(chi, &slope) - deficit) / slope;
+                chi -= step;
+                --passes;
             }
+            if (passes == 0)
+                return PROJ_ERROR_NORTHING;
+        }
+        phi = q >= 0.0 ? kHalfPi - chi : chi - kHalfPi;
+    } else {
+        phi = std::asin(0.5 * q);
+        if (kE >= 1e-10) {
+            double step = 1.0;
+            int passes = 30;
+            while (std::fabs(step) > 4.85e-10 && passes != 0) {
+                const double s = std::sin(phi);
+                const double es = kE * s;
+                const double w = 1.0 - es * es;
+                step = (w * w / (2.0 * std::cos(phi))) *
+                       (q / kOneMinusEs - s / w + std::log((1.0 - es) / (1.0 + es)) / kTwoE);
+                phi += step;
+                --passes;
+            }
+            if (passes == 0)
+                return PROJ_ERROR_NORTHING;
+            phi = Limit(phi, -kHalfPi, kHalfPi);
         }
     }
     double lambda = theta / kN + kCentralMeridian;
@@ -192,7 +253,7 @@ ProjectionError SetLambertConic1Parameters(double a, double f, double originLati
     using namespace lambert1;
     // Each test is written so that a value that is no number fails it too.
     ProjectionError bits = 0;
-    if (!(a > 0.0))
+    if (!(a > 0.0 && a < kInfinity))
         bits |= PROJ_ERROR_SEMI_MAJOR_AXIS;
     const double inverseF = 1.0 / f;
     if (!(inverseF >= 250.0 && inverseF <= 350.0))
@@ -204,6 +265,10 @@ ProjectionError SetLambertConic1Parameters(double a, double f, double originLati
         bits |= PROJ_ERROR_CENTRAL_MERIDIAN;
     if (!(scaleFactor >= 0.3 && scaleFactor <= 3.0))
         bits |= PROJ_ERROR_SCALE_FACTOR;
+    if (!std::isfinite(falseEasting))
+        bits |= PROJ_ERROR_EASTING;
+    if (!std::isfinite(falseNorthing))
+        bits |= PROJ_ERROR_NORTHING;
     if (bits)
         return bits;
 
@@ -227,6 +292,22 @@ ProjectionError SetLambertConic1Parameters(double a, double f, double originLati
     c.t0 = ConicT(c.e, c.halfE, originLatitude);
     c.rho0 = a * scaleFactor * ConicM(c.e, originLatitude) / c.n;
     c.rhoOrigin = c.rho0;
+    c.zeroBand = std::fmin(2e-7, 0.95 / a);
+    c.nearlyFlat = std::fabs(c.n) < 1e-3;
+
+    // The cone must give a finite position for every point that the conversions accept: the
+    // radius nearest the pole beyond the apex (1e-10 from it, at most about 1e16 rho0) and the
+    // inverse's squares of radii within its window stay finite, and rho0 does not underflow.
+    // An origin latitude next to 0 gives no such cone whatever the axis; otherwise the axis
+    // (with its scale) is too large or too small.
+    const double farPole = std::copysign(kHalfPi - 0.99e-10, -c.n);
+    const double farRatio = std::pow(ConicT(c.e, c.halfE, farPole) / c.t0, c.n);
+    const double unitRadius = std::fabs(ConicM(c.e, originLatitude) / c.n) * farRatio;
+    if (!std::isfinite(unitRadius * unitRadius))
+        return PROJ_ERROR_ORIGIN_LATITUDE;
+    const double rho0 = std::fabs(c.rho0), reach = rho0 + kDeltaNorthing;
+    if (!(rho0 >= kMinNormal && std::isfinite(rho0 * farRatio) && std::isfinite(reach * reach)))
+        return PROJ_ERROR_SEMI_MAJOR_AXIS;
     cone = c;
     return 0;
 }
@@ -239,14 +320,22 @@ ProjectionError LambertConic1Forward(double latitude, double longitude, double* 
     if (bits)
         return bits;
 
-    double rho = 0.0;
-    if (std::fabs(std::fabs(latitude) - kHalfPi) <= 1e-10) {
-        if (latitude * c.n <= 0.0)
-            return PROJ_ERROR_LATITUDE; // the pole beyond the cone's apex
-    } else {
-        rho = c.rho0 * std::pow(ConicT(c.e, c.halfE, latitude) / c.t0, c.n);
-    }
+    const bool pole = std::fabs(std::fabs(latitude) - kHalfPi) <= 1e-10;
+    if (pole && latitude * c.n <= 0.0)
+        return PROJ_ERROR_LATITUDE; // the pole beyond the cone's apex
     const double theta = c.n * ReferToMeridian(longitude, c.centralMeridian);
+    if (c.nearlyFlat) {
+        // rho0 - rho cos theta = -rho0 g + 2 rho sin^2(theta/2), g = (t/t0)^n - 1: without the
+        // cancellation of two radii far larger than the map.
+        const double g =
+            pole ? -1.0 : std::expm1(c.n * std::log(ConicT(c.e, c.halfE, latitude) / c.t0));
+        const double rho = c.rho0 * (1.0 + g);
+        const double s = std::sin(0.5 * theta), co = std::cos(0.5 * theta);
+        *easting = c.falseEasting + 2.0 * rho * s * co;
+        *northing = c.falseNorthing + (2.0 * rho * s * s - c.rhoOrigin * g);
+        return 0;
+    }
+    const double rho = pole ? 0.0 : c.rho0 * std::pow(ConicT(c.e, c.halfE, latitude) / c.t0, c.n);
     *easting = c.falseEasting + rho * std::sin(theta);
     *northing = c.falseNorthing + c.rhoOrigin - rho * std::cos(theta);
     return 0;
@@ -275,21 +364,35 @@ ProjectionError LambertConic1Inverse(double easting, double northing, double* la
         return 0;
     }
     const double theta = std::atan2(dx, dy);
-    const double t = c.t0 * std::pow(rho / c.rho0, 1.0 / c.n);
+    double t;
+    const double y = northing - c.falseNorthing;
+    const double u = c.nearlyFlat ? Square(dx / c.rho0) + (y / c.rho0) * (y / c.rho0 - 2.0) : 1.0;
+    if (std::fabs(u) <= 0.5) // (rho/rho0)^2 - 1, for a cone whose radii dwarf the map
+        t = c.t0 * std::exp(0.5 * std::log1p(u) / c.n);
+    else
+        t = c.t0 * std::pow(rho / c.rho0, 1.0 / c.n);
 
-    double phi;
-    if (!ConformalLatitude(t, c.e, c.halfE, 4.85e-10, 30, &phi))
+    // t past 1e150: within 2e-150 rad of the south pole, where the passes' t^2 would overflow.
+    double phi = -kHalfPi;
+    if (t < 1e150 && !ConformalLatitude(t, c.e, c.halfE, 4.85e-10, 30, &phi))
         return PROJ_ERROR_NORTHING; // the thirtieth pass has run
 
-    double lambda = theta / c.n + c.centralMeridian;
-    if (std::fabs(phi) < 2e-7)
+    // On the map the longitude lies within pi of the central meridian and is wrapped once;
+    // past that (the cone's gap, off the map) it is snapped to +-pi within 3.5e-6 or wrapped.
+    const double dlam = theta / c.n;
+    double lambda = dlam + c.centralMeridian;
+    if (std::fabs(phi) < c.zeroBand)
         phi = 0.0;
     phi = Limit(phi, -kHalfPi, kHalfPi);
-    if (lambda > kPi)
-        lambda = lambda - kPi < 3.5e-6 ? kPi : lambda - kTwoPi;
-    if (lambda < -kPi)
-        lambda = std::fabs(lambda + kPi) < 3.5e-6 ? -kPi : lambda + kTwoPi;
-    if (std::fabs(lambda) < 2e-7)
+    if (std::fabs(dlam) <= kPi) {
+        lambda = WrapOnce(lambda);
+    } else {
+        if (lambda > kPi)
+            lambda = lambda - kPi < 3.5e-6 ? kPi : lambda - kTwoPi;
+        if (lambda < -kPi)
+            lambda = std::fabs(lambda + kPi) < 3.5e-6 ? -kPi : lambda + kTwoPi;
+    }
+    if (std::fabs(lambda) < c.zeroBand)
         lambda = 0.0;
     lambda = Limit(lambda, -kPi, kPi);
     *latitude = phi;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -196,6 +197,145 @@ TEST(GeoCalibration, SetUpRefusesTiePointsThatDivideByZero) {
     DegreeTableCalibration dt;
     EXPECT_FALSE(CreateDegreeTableCalibration(100, 100, 50, 50, 10.0, 50.0, 0.0, &dt));
     EXPECT_FALSE(CreateDegreeTableCalibration(100, 100, 50, 50, 10.0, 95.0, 10.0, &dt));
+}
+
+// The spherical cone's longitude from the quadrant of (px, OriginRadius - py), for either sign
+// of the cone: every longitude with |n (lambda - CentralMeridian)| < pi comes back.
+TEST(GeoCalibration, LambertConicLongitudesPastAQuarterTurnOfTheCone) {
+    const struct {
+        double n, sign, centralMeridian, latitude, longitude;
+    } cases[] = {
+        {0.7, 1.0, 0.0, 40 * kD, 3.0},    {0.7, 1.0, 0.0, 40 * kD, -3.0},
+        {0.7, 1.0, 0.0, 10 * kD, 2.3},    {0.7, 1.0, 0.0, 70 * kD, 4.4},
+        {0.7, 1.0, 1.0, 40 * kD, -2.1},   {0.3, 1.0, 0.0, 20 * kD, -10.0},
+        {-0.6, -1.0, 0.0, -40 * kD, 3.0}, {-0.6, -1.0, 0.5, -60 * kD, -4.5},
+    };
+    for (const auto& c : cases) {
+        const double phi1 = c.sign * 45 * kD;
+        const double f = std::cos(phi1) * std::pow(std::tan(kPi / 4 + phi1 / 2), c.n) / c.n;
+        const double rho0 = f * std::pow(std::tan(kPi / 4 + c.sign * 30 * kD / 2), -c.n);
+        LambertConicCalibration lc;
+        ASSERT_TRUE(CreateLambertConicCalibration(1000, 1000, Tie(-10, c.sign * 60, 0, 0),
+                                                  Tie(30, c.sign * 35, 1000, 1000),
+                                                  c.centralMeridian, c.n, f, rho0, c.sign, &lc))
+            << c.n;
+        double x, y, lat, lon;
+        lc.GeoToPixel(&x, &y, c.longitude, c.latitude);
+        ASSERT_TRUE(lc.PixelToGeo(&lat, &lon, x, y));
+        EXPECT_NEAR(lat, c.latitude, 1e-9) << c.n << " " << c.longitude;
+        EXPECT_NEAR(lon, c.longitude, 1e-9) << c.n << " " << c.longitude;
+    }
+}
+
+// Each set-up refuses what can give no position, and leaves the record as it was.
+template <class C, class Create> bool RefusedUntouched(Create create) {
+    C c;
+    std::memset(static_cast<void*>(&c), 0x5A, sizeof c);
+    C before;
+    std::memcpy(static_cast<void*>(&before), static_cast<const void*>(&c), sizeof c);
+    const bool created = create(&c);
+    return !created && std::memcmp(static_cast<const void*>(&c), static_cast<const void*>(&before),
+                                   sizeof c) == 0;
+}
+
+TEST(GeoCalibration, SetUpRefusesWhatGivesNoPosition) {
+    const double inf = INFINITY, nan = std::nan("");
+    const CalibrationPoint a = Tie(0, 20, 0, 0), b = Tie(10, 0, 100, 100);
+    const double n = 0.7, f = 1.5, rho0 = 1.2;
+    const struct {
+        const char* what;
+        bool refused;
+    } cases[] = {
+        {"lambert: sign -1 with a positive R F",
+         RefusedUntouched<LambertConicCalibration>([&](LambertConicCalibration* c) {
+             return CreateLambertConicCalibration(100, 100, a, b, 0, n, f, rho0, -1.0, c);
+         })},
+        {"lambert: sign +1 with a negative R F",
+         RefusedUntouched<LambertConicCalibration>([&](LambertConicCalibration* c) {
+             return CreateLambertConicCalibration(100, 100, a, b, 0, -n, -f, -rho0, 1.0, c);
+         })},
+        {"lambert: R F 0",
+         RefusedUntouched<LambertConicCalibration>([&](LambertConicCalibration* c) {
+             return CreateLambertConicCalibration(100, 100, a, b, 0, n, 0.0, rho0, 1.0, c);
+         })},
+        {"lambert: 1/n overflows",
+         RefusedUntouched<LambertConicCalibration>([&](LambertConicCalibration* c) {
+             return CreateLambertConicCalibration(100, 100, a, b, 0, 5e-324, f, rho0, 1.0, c);
+         })},
+        {"lambert: R F infinite",
+         RefusedUntouched<LambertConicCalibration>([&](LambertConicCalibration* c) {
+             return CreateLambertConicCalibration(100, 100, a, b, 0, n, inf, rho0, 1.0, c);
+         })},
+        {"lambert: rho0 no number",
+         RefusedUntouched<LambertConicCalibration>([&](LambertConicCalibration* c) {
+             return CreateLambertConicCalibration(100, 100, a, b, 0, n, f, nan, 1.0, c);
+         })},
+        {"lambert: plane x span overflows",
+         RefusedUntouched<LambertConicCalibration>([&](LambertConicCalibration* c) {
+             return CreateLambertConicCalibration(
+                 100, 100, Tie(-60, 20, 0, 0), Tie(60, 0, 100, 100), 0, 1.0, 1.7e308, 0.0, 1.0, c);
+         })},
+        {"lambert: tie latitude past the pole",
+         RefusedUntouched<LambertConicCalibration>([&](LambertConicCalibration* c) {
+             return CreateLambertConicCalibration(100, 100, Tie(0, -120, 0, 0), b, 0, n, f, rho0,
+                                                  1.0, c);
+         })},
+        {"plate carree: tie latitude past the pole",
+         RefusedUntouched<PlateCarreeCalibration>([&](PlateCarreeCalibration* c) {
+             return CreatePlateCarreeCalibration(100, 100, Tie(0, 100, 0, 0), b, c);
+         })},
+        {"plate carree: tie latitude no number",
+         RefusedUntouched<PlateCarreeCalibration>([&](PlateCarreeCalibration* c) {
+             return CreatePlateCarreeCalibration(100, 100, {0.0, nan, 0, 0}, b, c);
+         })},
+        {"plate carree: tie longitude infinite",
+         RefusedUntouched<PlateCarreeCalibration>([&](PlateCarreeCalibration* c) {
+             return CreatePlateCarreeCalibration(100, 100, {inf, 0.1, 0, 0}, b, c);
+         })},
+        {"plate carree: longitude span overflows",
+         RefusedUntouched<PlateCarreeCalibration>([&](PlateCarreeCalibration* c) {
+             return CreatePlateCarreeCalibration(100, 100, {-1e308, 0.1, 0, 0},
+                                                 {1e308, 0.0, 100, 100}, c);
+         })},
+        {"equal-area: tie latitude past the pole",
+         RefusedUntouched<EqualAreaCalibration>([&](EqualAreaCalibration* c) {
+             return CreateEqualAreaCalibration(100, 100, a, Tie(10, -95, 100, 100), c);
+         })},
+        {"mercator: tie longitude no number",
+         RefusedUntouched<MercatorCalibration>([&](MercatorCalibration* c) {
+             return CreateMercatorCalibration(100, 100, {nan, 0.3, 0, 0}, b, c);
+         })},
+        {"transverse mercator: tie latitude past the pole",
+         RefusedUntouched<TransverseMercatorCalibration>([&](TransverseMercatorCalibration* c) {
+             return CreateTransverseMercatorCalibration(100, 100, Tie(5, 100, 0, 0), b, 0.0, c);
+         })},
+        {"transverse mercator: central meridian no number",
+         RefusedUntouched<TransverseMercatorCalibration>([&](TransverseMercatorCalibration* c) {
+             return CreateTransverseMercatorCalibration(100, 100, a, b, nan, c);
+         })},
+        {"degree table: scale infinite",
+         RefusedUntouched<DegreeTableCalibration>([&](DegreeTableCalibration* c) {
+             return CreateDegreeTableCalibration(100, 100, 50, 50, 10.0, 50.0, inf, c);
+         })},
+        {"degree table: origin latitude no number",
+         RefusedUntouched<DegreeTableCalibration>([&](DegreeTableCalibration* c) {
+             return CreateDegreeTableCalibration(100, 100, 50, 50, 10.0, nan, 10.0, c);
+         })},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.refused) << c.what;
+
+    // The same cone with the sign of its R F is accepted, and every pixel has a latitude.
+    LambertConicCalibration lc;
+    ASSERT_TRUE(CreateLambertConicCalibration(100, 100, a, b, 0, -n, -f, -rho0, -1.0, &lc));
+    for (double x : {-500.0, 0.0, 50.0, 100.0, 700.0}) {
+        for (double y : {-500.0, 0.0, 50.0, 100.0, 700.0}) {
+            double lat, lon;
+            ASSERT_TRUE(lc.PixelToGeo(&lat, &lon, x, y));
+            EXPECT_TRUE(std::isfinite(lat) && std::fabs(lat) <= kPi / 2) << x << " " << y;
+            EXPECT_TRUE(std::isfinite(lon)) << x << " " << y;
+        }
+    }
 }
 
 TEST(GeoCalibration, DegreeScaleTableHoldsRadiiWithinThePoles) {

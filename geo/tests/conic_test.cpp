@@ -79,6 +79,90 @@ TEST(GeoLambertConic1, SetterChecksEverythingAndKeepsItsParametersOnError) {
     SetInitial110();
 }
 
+// Arguments that are no finite number, and cones that cannot give a finite position for every
+// point the conversions accept, are refused with nothing changed.
+TEST(GeoLambertConic1, SetterRefusesConesThatGiveNoPosition) {
+    SetInitial110();
+    double e0, n0;
+    ASSERT_EQ(LambertConic1Forward(45 * kDeg, 3 * kDeg, &e0, &n0), 0u);
+    const double inf = INFINITY, nan = std::nan("");
+    const struct {
+        double a, lat0, fe, fn, k0;
+        ProjectionError bits;
+    } cases[] = {
+        {inf, 0.5, 0, 0, 1, 0x80},
+        {-inf, 0.5, 0, 0, 1, 0x80},
+        {kA, 0.5, nan, 0, 1, 0x4},
+        {kA, 0.5, inf, 0, 1, 0x4},
+        {kA, 0.5, 0, inf, 1, 0x8},
+        {kA, 0.5, 0, -inf, 1, 0x8},
+        {kA, 0.5, nan, nan, 1, 0xC},
+        {inf, 0.5, nan, inf, 1, 0x8C},
+        // a k0 m(phi0)/n overflows; the radius 1e-10 from the far pole overflows.
+        {1e308, 45 * kDeg, 0, 0, 3, 0x80},
+        {1e308, 45 * kDeg, 0, 0, 1, 0x80},
+        // The inverse's squares of radii overflow; rho0 underflows.
+        {1e160, 45 * kDeg, 0, 0, 1, 0x80},
+        {5e-324, 45 * kDeg, 0, 0, 0.3, 0x80},
+        // m(phi0)/n is no finite number, or its square is none.
+        {kA, 5e-324, 0, 0, 1, 0x10},
+        {kA, -5e-324, 0, 0, 1, 0x10},
+        {kA, 1e-200, 0, 0, 1, 0x10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SetLambertConic1Parameters(c.a, kF, c.lat0, 0.0, c.fe, c.fn, c.k0), c.bits)
+            << c.a << " " << c.lat0 << " " << c.fe << " " << c.fn << " " << c.k0;
+        double e = kUntouched, n = kUntouched;
+        ASSERT_EQ(LambertConic1Forward(45 * kDeg, 3 * kDeg, &e, &n), 0u);
+        EXPECT_EQ(e, e0);
+        EXPECT_EQ(n, n0);
+    }
+    // Near those limits cones still pass.
+    EXPECT_EQ(SetLambertConic1Parameters(1e150, kF, 45 * kDeg, 0, 1e300, -1e300, 3), 0u);
+    EXPECT_EQ(SetLambertConic1Parameters(kA, kF, 1e-100, 0, 0, 0, 1), 0u);
+    EXPECT_EQ(SetLambertConic1Parameters(1e-300, kF, 45 * kDeg, 0, 0, 0, 1), 0u);
+    SetInitial110();
+}
+
+// Cones that the setter accepts, far from the initial one: values to 1 mm and the inverse of
+// each image within 1 cm (1e-9 rad) of its point.
+TEST(GeoLambertConic1, OtherConesGiveTrueValues) {
+    const struct {
+        double lat0, lon0, lat, lon;
+        double easting, northing; // the formulas evaluated to 50 digits; NAN: not checked
+    } cases[] = {
+        // Nearly flat: rho0 = 6.4e15 m, far larger than the map.
+        {1e-9, 0.0, 0.7, 2.5, 15945342.487865055, 4853977.9775342107},
+        {1e-9, 0.0, -1.2, -3.0, -19134411.031905629, -10635209.783993865},
+        {-1e-9, 0.0, -0.7, 2.5, 15945342.487865055, -4853977.9775342107}, // its mirror image
+        // A longitude within 3.5e-6 rad past +-pi of 0 but on the map of a meridian of 1 rad.
+        {30 * kDeg, 1.0, 0.5, -kPi + 1e-6, NAN, NAN},
+        {30 * kDeg, -1.0, 0.5, kPi - 1e-6, NAN, NAN},
+        // A southern cone next to its apex.
+        {-30 * kDeg, 0.0, -kPi / 2 + 1e-9, 0.3, NAN, NAN},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SetLambertConic1Parameters(kA, kF, c.lat0, c.lon0, 0, 0, 1), 0u);
+        double e, n, lat, lon;
+        ASSERT_EQ(LambertConic1Forward(c.lat, c.lon, &e, &n), 0u);
+        if (!std::isnan(c.easting)) {
+            EXPECT_NEAR(e, c.easting, 1e-3) << c.lat0 << " " << c.lat << " " << c.lon;
+            EXPECT_NEAR(n, c.northing, 1e-3) << c.lat0 << " " << c.lat << " " << c.lon;
+        }
+        ASSERT_EQ(LambertConic1Inverse(e, n, &lat, &lon), 0u);
+        EXPECT_NEAR(lat, c.lat, 1e-9) << c.lat0 << " " << c.lat << " " << c.lon;
+        EXPECT_NEAR(lon, c.lon, 1e-9) << c.lat0 << " " << c.lat << " " << c.lon;
+    }
+    // A hair from a southern cone's apex t passes 1e154, whose square overflows: the pole.
+    ASSERT_EQ(SetLambertConic1Parameters(kA, kF, -30 * kDeg, 0, 0, 0, 1), 0u);
+    double e, n, lat = 0, lon = 0;
+    ASSERT_EQ(LambertConic1Forward(-kPi / 2, 0, &e, &n), 0u);
+    ASSERT_EQ(LambertConic1Inverse(e + 1e-93, n, &lat, &lon), 0u);
+    EXPECT_EQ(lat, -kPi / 2);
+    EXPECT_TRUE(std::isfinite(lon));
+    SetInitial110();
+}
+
 TEST(GeoLambertConic1, SetterStoresCentralMeridianAboveOneHalfTurnLessATurn) {
     ASSERT_EQ(SetLambertConic1Parameters(kA, kF, 30 * kDeg, 4.0, 1000, 2000, 1), 0u);
     double e, n, lat, lon;
@@ -168,6 +252,33 @@ TEST(GeoLambertConic2, ChecksComeFirstAndTheSetterIsNotCalledOnError) {
     EXPECT_EQ(LambertConic2Forward(-kPi / 2, 0, &a, &b), 1u);
 }
 
+// A call of 111 or 115 that its own checks (or 111's, under 115) refuse leaves 110's
+// parameters as a caller set them.
+TEST(GeoModifiedLambertConic, RefusedCallsCallNoSetter) {
+    double a, b;
+    const struct {
+        ProjectionError (*fn)(double, double, double*, double*);
+        double x, y;
+        ProjectionError bits;
+    } calls[] = {
+        {LambertConic2Forward, 1.6, 0.0, 1},
+        {LambertConic2Inverse, 0.0, kFalseNorthing111 - 4e7 - 1, 8},
+        {ModifiedLambertConicForward, 0.0, 7.0, 2},
+        {ModifiedLambertConicInverse, 4e7 + 1, 0.0, 4},
+        {ModifiedLambertConicInverse, 0.0, -4e7, 8}, // 115's window passes, 111's refuses
+    };
+    for (const auto& c : calls) {
+        ASSERT_EQ(SetLambertConic1Parameters(kA, kF, 60 * kDeg, 0.2, 5e5, 5e5, 0.9996), 0u);
+        double e0, n0, e, n;
+        ASSERT_EQ(LambertConic1Forward(45 * kDeg, 3 * kDeg, &e0, &n0), 0u);
+        EXPECT_EQ(c.fn(c.x, c.y, &a, &b), c.bits) << c.x << " " << c.y;
+        ASSERT_EQ(LambertConic1Forward(45 * kDeg, 3 * kDeg, &e, &n), 0u);
+        EXPECT_EQ(e, e0) << c.x << " " << c.y;
+        EXPECT_EQ(n, n0) << c.x << " " << c.y;
+    }
+    SetInitial110();
+}
+
 TEST(GeoModifiedLambertConic, WritesWhat111WritesAndPassesOnOnlyItsBits) {
     for (double lat = -60.0; lat <= 90.0; lat += 15.0) {
         for (double lon : {-170.0, -20.0, 0.0, 35.0, 180.0}) {
@@ -219,6 +330,37 @@ TEST(GeoAlbers, KnownPointsAndPoles) {
     EXPECT_EQ(AlbersInverse(4e7 + 1, -4e7 - 1, &a, &b), 12u);
     EXPECT_EQ(a, kUntouched);
     EXPECT_EQ(b, kUntouched);
+}
+
+// Points inside a pole's arc lie off the map and come back at that pole; points between the
+// pole and 1e-3 rad from it come back where they are.
+TEST(GeoAlbers, InverseNextToAndInsideThePoles) {
+    double e, n;
+    ASSERT_EQ(AlbersForward(kPi / 2, 0.0, &e, &n), 0u);
+    const double north = n;
+    ASSERT_EQ(AlbersForward(-kPi / 2, 0.0, &e, &n), 0u);
+    const double south = n;
+    const struct {
+        double easting, northing, latitude;
+    } off[] = {
+        {0.0, north + 1.0, kPi / 2},  {0.0, north + 1000.0, kPi / 2}, {0.0, north + 2e6, kPi / 2},
+        {0.0, south - 1.0, -kPi / 2}, {1e5, south - 1.0, -kPi / 2},
+    };
+    for (const auto& c : off) {
+        double lat = 0, lon = 0;
+        ASSERT_EQ(AlbersInverse(c.easting, c.northing, &lat, &lon), 0u) << c.northing;
+        EXPECT_EQ(lat, c.latitude) << c.northing;
+    }
+    for (double chi : {2e-7, 1e-6, 1e-5, 1e-4, 9.97e-4}) {
+        for (double pole : {kPi / 2, -kPi / 2}) {
+            const double phi = pole > 0 ? pole - chi : pole + chi;
+            double lat, lon;
+            ASSERT_EQ(AlbersForward(phi, 1.0, &e, &n), 0u);
+            ASSERT_EQ(AlbersInverse(e, n, &lat, &lon), 0u) << phi;
+            EXPECT_NEAR(lat, phi, 2e-8) << phi; // 13 cm
+            EXPECT_NEAR(lon, 1.0, 1e-12) << phi;
+        }
+    }
 }
 
 TEST(GeoAlbers, RoundTripsOverTheGlobe) {

@@ -92,7 +92,9 @@ struct TransverseMercatorCalibration {
 
 // The spherical Lambert conformal conic: rho = RadiusFactor cot^n(pi/4 + phi/2),
 // theta = n (lambda - CentralMeridian), plane (rho sin theta, OriginRadius - rho cos theta).
-// Radians in and out; the plane axes are interpolated without a longitude wrap.
+// Radians in and out; the plane axes are interpolated without a longitude wrap. PixelToGeo
+// finds theta in (-pi, pi] and gives lambda = theta/n + CentralMeridian unwrapped, within
+// pi/|n| of CentralMeridian: GeoToPixel's inverse wherever |n (lambda - CentralMeridian)| < pi.
 struct LambertConicCalibration {
     int32_t Kind;
     int32_t Width;
@@ -136,9 +138,10 @@ constexpr int kDegreeScaleCount = 201;
 extern const double DegreeScaleTable[kDegreeScaleCount];
 
 // Set-up. Each writes *out and returns true, or returns false and leaves *out unchanged when the
-// image has no pixels, when the tie points share a pixel column or row, or when they share a
-// plane coordinate (the same longitude, or the same latitude or its equivalent) or one of them
-// has no finite plane coordinate.
+// image has no pixels, when a tie point is no place (a longitude that is no finite number, a
+// latitude outside [-pi/2, pi/2] or none), when the tie points share a pixel column or row, or
+// when they share a plane coordinate (the same longitude, or the same latitude or its
+// equivalent), one of them has no finite plane coordinate or their plane difference is none.
 bool CreatePlateCarreeCalibration(int32_t width, int32_t height, const CalibrationPoint& tie1,
                                   const CalibrationPoint& tie2, PlateCarreeCalibration* out);
 bool CreateEqualAreaCalibration(int32_t width, int32_t height, const CalibrationPoint& tie1,
@@ -149,7 +152,8 @@ bool CreateTransverseMercatorCalibration(int32_t width, int32_t height,
                                          const CalibrationPoint& tie1, const CalibrationPoint& tie2,
                                          double centralMeridian,
                                          TransverseMercatorCalibration* out);
-// The cone's parameters are the caller's: n (non-zero), R F, rho0 and the sign (+1 or -1).
+// The cone's parameters are the caller's: n (non-zero, with a finite 1/n), R F, rho0 and the
+// sign (+1 or -1, the sign of R F), each a finite number.
 bool CreateLambertConicCalibration(int32_t width, int32_t height, const CalibrationPoint& tie1,
                                    const CalibrationPoint& tie2, double centralMeridian,
                                    double coneConstant, double radiusFactor, double originRadius,

@@ -56,6 +56,7 @@ extern const ProjectionEntry ProjectionTable[kProjectionCount];
 const ProjectionEntry* FindProjection(ProjectionId id);
 
 // 100 Albers equal-area conic. Inverse: 8 when the latitude iteration runs out of passes.
+// Off-map points inside a pole's arc come back at that pole.
 ProjectionError AlbersForward(double latitude, double longitude, double* easting, double* northing);
 ProjectionError AlbersInverse(double easting, double northing, double* latitude, double* longitude);
 
@@ -120,6 +121,7 @@ ProjectionError VanDerGrintenInverse(double easting, double northing, double* la
 
 // 110 Lambert conformal conic, one standard parallel. Forward: 1 for the pole beyond the apex;
 // inverse: 8 when the latitude iteration runs out of passes.
+// Off-map points in the cone's gap within 3.5e-6 rad past +-pi come back at +-pi.
 ProjectionError LambertConic1Forward(double latitude, double longitude, double* easting,
                                      double* northing);
 ProjectionError LambertConic1Inverse(double easting, double northing, double* latitude,
@@ -127,7 +129,11 @@ ProjectionError LambertConic1Inverse(double easting, double northing, double* la
 
 // Sets the parameters of conversion 110 (a in metres, f the flattening, angles in radians).
 // Returns 0, or any of PROJ_ERROR_ORIGIN_LATITUDE, _CENTRAL_MERIDIAN, _SCALE_FACTOR,
-// _SEMI_MAJOR_AXIS and _FLATTENING with nothing changed.
+// _SEMI_MAJOR_AXIS and _FLATTENING with nothing changed; also PROJ_ERROR_EASTING and
+// PROJ_ERROR_NORTHING for a false easting or northing that is no finite number. A value that is
+// no number fails its test. When the arguments pass, a cone that cannot give a finite position
+// for every accepted point is refused too: _ORIGIN_LATITUDE for one too near the equator for its
+// constants, else _SEMI_MAJOR_AXIS for radii (a k0 m(phi0)/n) that overflow or underflow.
 ProjectionError SetLambertConic1Parameters(double a, double f, double originLatitude,
                                            double centralMeridian, double falseEasting,
                                            double falseNorthing, double scaleFactor);
