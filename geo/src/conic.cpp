@@ -93,8 +93,7 @@ double PolarDeficit(double chi, double* slope) {
 struct Cone {
     double a, f, originLatitude, scale, centralMeridian, falseEasting, falseNorthing;
     double e, halfE, n, t0, rho0, rhoOrigin; // derived
-    double zeroBand; // the inverse's snaps to 0: 2e-7 rad, less where that passes 0.95 m
-    bool nearlyFlat; // |n| < 1e-3: rho within a hair of rho0 over the map
+    bool nearlyFlat;                         // |n| < 1e-3: rho within a hair of rho0 over the map
 };
 Cone cone = {
     kWgs84A,             // a
@@ -110,7 +109,6 @@ Cone cone = {
     0.4161811513897423,  // t0 = t(phi0)
     6388838.290121149,   // rho0 = a k0 m(phi0)/n
     6388838.290121149,   // the radius at the origin latitude, equal to rho0
-    0.95 / kWgs84A,      // 0.95 m / a
     false,               // |n| < 1e-3
 };
 
@@ -292,7 +290,6 @@ ProjectionError SetLambertConic1Parameters(double a, double f, double originLati
     c.t0 = ConicT(c.e, c.halfE, originLatitude);
     c.rho0 = a * scaleFactor * ConicM(c.e, originLatitude) / c.n;
     c.rhoOrigin = c.rho0;
-    c.zeroBand = std::fmin(2e-7, 0.95 / a);
     c.nearlyFlat = std::fabs(c.n) < 1e-3;
 
     // The cone must give a finite position for every point that the conversions accept: the
@@ -377,22 +374,15 @@ ProjectionError LambertConic1Inverse(double easting, double northing, double* la
     if (t < 1e150 && !ConformalLatitude(t, c.e, c.halfE, 4.85e-10, 30, &phi))
         return PROJ_ERROR_NORTHING; // the thirtieth pass has run
 
-    // On the map the longitude lies within pi of the central meridian and is wrapped once;
-    // past that (the cone's gap, off the map) it is snapped to +-pi within 3.5e-6 or wrapped.
-    const double dlam = theta / c.n;
-    double lambda = dlam + c.centralMeridian;
-    if (std::fabs(phi) < c.zeroBand)
+    double lambda = theta / c.n + c.centralMeridian;
+    if (std::fabs(phi) < 2e-7)
         phi = 0.0;
     phi = Limit(phi, -kHalfPi, kHalfPi);
-    if (std::fabs(dlam) <= kPi) {
-        lambda = WrapOnce(lambda);
-    } else {
-        if (lambda > kPi)
-            lambda = lambda - kPi < 3.5e-6 ? kPi : lambda - kTwoPi;
-        if (lambda < -kPi)
-            lambda = std::fabs(lambda + kPi) < 3.5e-6 ? -kPi : lambda + kTwoPi;
-    }
-    if (std::fabs(lambda) < c.zeroBand)
+    if (lambda > kPi)
+        lambda = lambda - kPi < 3.5e-6 ? kPi : lambda - kTwoPi;
+    if (lambda < -kPi)
+        lambda = std::fabs(lambda + kPi) < 3.5e-6 ? -kPi : lambda + kTwoPi;
+    if (std::fabs(lambda) < 2e-7)
         lambda = 0.0;
     lambda = Limit(lambda, -kPi, kPi);
     *latitude = phi;

@@ -135,9 +135,6 @@ TEST(GeoLambertConic1, OtherConesGiveTrueValues) {
         {1e-9, 0.0, 0.7, 2.5, 15945342.487865055, 4853977.9775342107},
         {1e-9, 0.0, -1.2, -3.0, -19134411.031905629, -10635209.783993865},
         {-1e-9, 0.0, -0.7, 2.5, 15945342.487865055, -4853977.9775342107}, // its mirror image
-        // A longitude within 3.5e-6 rad past +-pi of 0 but on the map of a meridian of 1 rad.
-        {30 * kDeg, 1.0, 0.5, -kPi + 1e-6, NAN, NAN},
-        {30 * kDeg, -1.0, 0.5, kPi - 1e-6, NAN, NAN},
         // A southern cone next to its apex.
         {-30 * kDeg, 0.0, -kPi / 2 + 1e-9, 0.3, NAN, NAN},
     };

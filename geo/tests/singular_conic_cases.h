@@ -81,7 +81,9 @@ inline const std::vector<SingularCase>& ConicSweepCases() {
          {kFalseNorthing111 - 4e7, kFalseNorthing111 + 4e7},
          -kSweepPi,
          kSweepPi,
-         Lambert2SweepPoints},
+         Lambert2SweepPoints,
+         2e-7,
+         2e-7},
         // Its own window about 0 and 111's about FN'.
         {115,
          "ModifiedLambertConic",
@@ -92,7 +94,9 @@ inline const std::vector<SingularCase>& ConicSweepCases() {
          {kFalseNorthing111 - 4e7, 4e7},
          -kSweepPi,
          kSweepPi,
-         Lambert2SweepPoints},
+         Lambert2SweepPoints,
+         2e-7,
+         2e-7},
         {110,
          "LambertConic1",
          "+proj=lcc +lat_1=0.786691540421928r +lat_0=0.786691540421928r +k_0=0.9962042474518141 "
@@ -103,7 +107,9 @@ inline const std::vector<SingularCase>& ConicSweepCases() {
          {kFalseNorthing111 - 4e7, kFalseNorthing111 + 4e7},
          -kSweepPi,
          kSweepPi,
-         LambertSweepPoints},
+         LambertSweepPoints,
+         2e-7,
+         2e-7},
     };
     return cases;
 }

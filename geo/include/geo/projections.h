@@ -121,7 +121,6 @@ ProjectionError VanDerGrintenInverse(double easting, double northing, double* la
 
 // 110 Lambert conformal conic, one standard parallel. Forward: 1 for the pole beyond the apex;
 // inverse: 8 when the latitude iteration runs out of passes.
-// Off-map points in the cone's gap within 3.5e-6 rad past +-pi come back at +-pi.
 ProjectionError LambertConic1Forward(double latitude, double longitude, double* easting,
                                      double* northing);
 ProjectionError LambertConic1Inverse(double easting, double northing, double* latitude,
