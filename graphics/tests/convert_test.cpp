@@ -36,6 +36,10 @@ struct Buffer {
         for (uint8_t& b : bytes)
             b = static_cast<uint8_t>(random());
     }
+    // Rows without gaps: the stride is the row's own bytes.
+    void PackRows() {
+        record.Stride = static_cast<int32_t>(record.Width * PixelBytes(record.PixelFormat));
+    }
     uint8_t* Pixel(uint32_t row, uint32_t column) {
         return bytes.data() + static_cast<size_t>(record.Y + row) * record.Stride +
                static_cast<size_t>(record.X + column) * PixelBytes(record.PixelFormat);
@@ -195,7 +199,7 @@ TEST(GraphicsConvert, EveryAcceptedPairMatchesAggOnRandomPixels) {
         Buffer packedSource(pair.source, 8, 3);
         Buffer packedDestination(pair.destination, 8, 3);
         for (Buffer* b : {&packedSource, &packedDestination}) {
-            b->record.Stride = static_cast<int32_t>(8 * PixelBytes(b->record.PixelFormat));
+            b->PackRows();
             b->Randomise(random);
         }
         CheckAgainstAgg(pair, packedSource, packedDestination, 8, 3);
@@ -225,7 +229,7 @@ TEST(GraphicsConvert, RowsPastTheRowLimitConvertWhole) {
             Buffer packedSource(pair.source, 13, 3);
             Buffer packedDestination(pair.destination, 13, 3);
             for (Buffer* b : {&packedSource, &packedDestination}) {
-                b->record.Stride = static_cast<int32_t>(13 * PixelBytes(b->record.PixelFormat));
+                b->PackRows();
                 b->Randomise(random);
             }
             CheckAgainstAgg(pair, packedSource, packedDestination, 13, 3);
