@@ -58,8 +58,8 @@ inline Tolerance TolerancesFor(int id, double longitude) {
             return {2e-3, 2.5};
         return {2e-3, 8.0};
     case 120:
-        // The inverse step converges linearly and stops at 1e-12 rad.
-        return {2e-3, 2e-2};
+        // The meridian series ends at e^6; the inverse's Newton steps stop at 1e-12 rad.
+        return {2e-3, 2e-3};
     default:
         return {1e-5, 1e-3};
     }
