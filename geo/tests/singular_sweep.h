@@ -35,9 +35,6 @@ struct Window {
     double min, max;
 };
 
-constexpr Window kNoWindow = {-std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::infinity()};
-
 struct SingularCase {
     ProjectionId id;
     const char* name;
