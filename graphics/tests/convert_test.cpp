@@ -176,6 +176,19 @@ void CheckAgainstAgg(const Pair& pair, Buffer& source, Buffer& destination, uint
     EXPECT_EQ(destination.bytes, expected) << pair.name;
 }
 
+// The same for width x height pixels into as many, the rows without gaps on both sides (the
+// library converts them as one long row).
+void CheckPackedAgainstAgg(const Pair& pair, uint32_t width, uint32_t height,
+                           std::mt19937& random) {
+    Buffer source(pair.source, width, height);
+    Buffer destination(pair.destination, width, height);
+    for (Buffer* b : {&source, &destination}) {
+        b->PackRows();
+        b->Randomise(random);
+    }
+    CheckAgainstAgg(pair, source, destination, width, height);
+}
+
 TEST(GraphicsConvert, EveryAcceptedPairMatchesAggOnRandomPixels) {
     std::mt19937 random(20261219);
     for (const Pair& pair : kPairs) {
@@ -195,14 +208,8 @@ TEST(GraphicsConvert, EveryAcceptedPairMatchesAggOnRandomPixels) {
         wide.Randomise(random);
         CheckAgainstAgg(pair, small, wide, 9, 3);
 
-        // Rows without gaps on both sides (converted as one long row): 8 x 3 into 8 x 3.
-        Buffer packedSource(pair.source, 8, 3);
-        Buffer packedDestination(pair.destination, 8, 3);
-        for (Buffer* b : {&packedSource, &packedDestination}) {
-            b->PackRows();
-            b->Randomise(random);
-        }
-        CheckAgainstAgg(pair, packedSource, packedDestination, 8, 3);
+        // Rows without gaps on both sides: 8 x 3 into 8 x 3.
+        CheckPackedAgainstAgg(pair, 8, 3, random);
     }
 }
 
@@ -226,13 +233,7 @@ TEST(GraphicsConvert, RowsPastTheRowLimitConvertWhole) {
             destination.Randomise(random);
             CheckAgainstAgg(pair, source, destination, 29, 2);
 
-            Buffer packedSource(pair.source, 13, 3);
-            Buffer packedDestination(pair.destination, 13, 3);
-            for (Buffer* b : {&packedSource, &packedDestination}) {
-                b->PackRows();
-                b->Randomise(random);
-            }
-            CheckAgainstAgg(pair, packedSource, packedDestination, 13, 3);
+            CheckPackedAgainstAgg(pair, 13, 3, random);
         }
         for (PixelFormat format : {PIXFMT_GRAY8, PIXFMT_RGB565, PIXFMT_RGB24, PIXFMT_ARGB32,
                                    PIXFMT_RGB48, PIXFMT_ARGB64}) {
