@@ -35,16 +35,6 @@ double SinFromCentre(const AzimuthalCentre& c, double sinPhi, double cosPhi, dou
     return std::sqrt(x * x + y * y);
 }
 
-// cos x, and next to a quarter turn (cos x below 1e-3) sin(pi/2 - |x|) with pi/2 taken in two
-// parts: some platforms' cos reduces its argument by a short pi and so keeps only an absolute
-// error there, where the value is small.
-double CosOfAngle(double x) {
-    const double c = std::cos(x);
-    if (std::fabs(c) >= 1e-3)
-        return c;
-    return std::sin((kHalfPi - std::fabs(x)) + 6.123233995736766e-17);
-}
-
 bool IsNorthCentre(const AzimuthalCentre& c) {
     return c.originLatitude >= 0.0;
 }

@@ -20,9 +20,7 @@ double Square(double x) {
 // cos phi, beyond 45 degrees as the sine of the exact complement: to the last bits next to the
 // poles, where some libraries' cosines keep only the bits of their own pi.
 double CosLatitude(double phi) {
-    constexpr double kHalfPiLow = 6.123233995736766e-17; // pi/2 - kHalfPi
-    const double a = std::fabs(phi);
-    return a > 0.25 * kPi ? std::sin((kHalfPi - a) + kHalfPiLow) : std::cos(phi);
+    return std::fabs(phi) > 0.25 * kPi ? std::sin(CoAngle(phi)) : std::cos(phi);
 }
 
 // m(phi) = cos phi / sqrt(1 - e^2 sin^2 phi)
@@ -72,17 +70,14 @@ double PoleRadius(double s) {
 const double kRhoNorth = PoleRadius(1.0);
 const double kRhoSouth = PoleRadius(-1.0);
 
-// q(pi/2) - q(pi/2 - chi) without the cancellation of the difference, with s = cos chi:
-//   (1 - s)(1 + e^2 s)/(1 - e^2 s^2) + ((1 - e^2)/e) atanh(e (1 - s)/(1 - e^2 s)),
-// 1 - s = sin^2 chi/(1 + s); and its derivative 2 (1 - e^2) sin chi/(1 - e^2 s^2)^2.
+// q(pi/2) - q(pi/2 - chi), with s = cos chi and 1 - s = sin^2 chi/(1 + s), and its derivative
+// 2 (1 - e^2) sin chi/(1 - e^2 s^2)^2.
 double PolarDeficit(double chi, double* slope) {
     const double s = std::cos(chi), c = std::sin(chi);
     const double es2 = 1.0 - kOneMinusEs; // e^2
-    const double oneMinusS = c * c / (1.0 + s);
     const double w = 1.0 - es2 * s * s;
     *slope = 2.0 * kOneMinusEs * c / (w * w);
-    return oneMinusS * (1.0 + es2 * s) / w +
-           (kOneMinusEs / kE) * std::atanh(kE * oneMinusS / (1.0 - es2 * s));
+    return AuthalicPolarGap(s, c * c / (1.0 + s), kE, es2);
 }
 
 } // namespace albers

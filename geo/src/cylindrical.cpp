@@ -8,16 +8,6 @@ using namespace geo_detail;
 
 namespace {
 
-// cos x, and next to a quarter turn (cos x below 1e-3) sin(pi/2 - |x|) with pi/2 taken in two
-// parts: some platforms' cos reduces its argument by a short pi and so keeps only an absolute
-// error there, where the value is small.
-double CosOfAngle(double x) {
-    const double c = std::cos(x);
-    if (std::fabs(c) >= 1e-3)
-        return c;
-    return std::sin((kHalfPi - std::fabs(x)) + 6.123233995736766e-17);
-}
-
 // q(phi) of the authalic latitude, with 1 - e^2 and 1/(2e) taken from the given e^2 and e.
 double AuthalicQ(double sinPhi, double e, double es) {
     const double esin = e * sinPhi;
@@ -32,9 +22,8 @@ double AuthalicQTiny(double sinPhi, double e, double es) {
 }
 
 // The sine (with the sign of phi) and the cosine of the authalic latitude asin(q(phi)/qp), the
-// sine limited to [-1, 1]. Near a pole 1 - q/qp comes from the co-latitude:
-//   qp - q = (1 - s)(1 + e^2 s)/(1 - e^2 s^2) + (1 - e^2)/e atanh(e (1 - s)/(1 - e^2 s)),
-// s = |sin phi| and 1 - s = cos^2 phi/(1 + s), so that the cosine keeps its digits there.
+// sine limited to [-1, 1]. Near a pole 1 - q/qp comes from the co-latitude (qp - q with
+// 1 - s = cos^2 phi/(1 + s), s = |sin phi|), so that the cosine keeps its digits there.
 void AuthalicSinCos(double phi, double e, double es, double qp, double* sinBeta, double* cosBeta) {
     if (std::fabs(phi) == kHalfPi) {
         *sinBeta = phi > 0.0 ? 1.0 : -1.0;
@@ -49,9 +38,7 @@ void AuthalicSinCos(double phi, double e, double es, double qp, double* sinBeta,
     } else {
         const double c = CosOfAngle(phi);
         const double oneMinusS = c * c / (1.0 + s);
-        const double gap = oneMinusS * (1.0 + es * s) / (1.0 - es * s * s) +
-                           (1.0 - es) / e * std::atanh(e * oneMinusS / (1.0 - es * s));
-        rest = gap / qp;
+        rest = AuthalicPolarGap(s, oneMinusS, e, es) / qp;
         x = 1.0 - rest;
     }
     x = Limit(x, 0.0, 1.0);

@@ -11,6 +11,31 @@ namespace geo_detail {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kHalfPi = 0.5 * kPi;
+// pi/2 less kHalfPi: with it a co-latitude next to a pole keeps its digits.
+constexpr double kHalfPiLow = 6.123233995736766e-17;
+
+// pi/2 - |x| to the last bits of x.
+inline double CoAngle(double x) {
+    return (kHalfPi - std::fabs(x)) + kHalfPiLow;
+}
+
+// cos x, and next to a quarter turn (cos x below 1e-3) the sine of the co-angle: some
+// platforms' cos reduces its argument by a short pi and so keeps only an absolute error there,
+// where the value is small.
+inline double CosOfAngle(double x) {
+    const double c = std::cos(x);
+    if (std::fabs(c) >= 1e-3)
+        return c;
+    return std::sin(CoAngle(x));
+}
+
+// q(pi/2) - q(phi) of the authalic latitude (e > 0), from s = |sin phi| and 1 - s formed apart
+// (from the co-latitude), without the cancellation of the difference:
+//   (1 - s)(1 + e^2 s)/(1 - e^2 s^2) + ((1 - e^2)/e) atanh(e (1 - s)/(1 - e^2 s)).
+inline double AuthalicPolarGap(double s, double oneMinusS, double e, double es) {
+    return oneMinusS * (1.0 + es * s) / (1.0 - es * s * s) +
+           (1.0 - es) / e * std::atanh(e * oneMinusS / (1.0 - es * s));
+}
 
 // Defaults shared by the modules (each module still keeps its own copy as file statics).
 constexpr double kWgs84A = 6378137.0;

@@ -15,9 +15,6 @@ namespace {
 // within the tolerance of the root, so stopping there gives the right answer; the limit sits far
 // above every pass count that ends on its own.
 constexpr int kMaxNewtonPasses = 10000;
-
-// pi/2 - kHalfPi: with it the co-latitude of a double next to a pole keeps its digits.
-constexpr double kHalfPiLow = 6.123233995736766e-17;
 } // namespace
 
 // ---- 121 Sinusoidal --------------------------------------------------------------------------
@@ -101,7 +98,7 @@ double EtaMinusSin(double eta) {
 // where the equation in theta' has a triple root at the pole and rounding in pi sin phi leaves
 // theta' uncertain by 1e-5 rad.
 double PoleEta(double absLat) {
-    const double delta = (kHalfPi - absLat) + kHalfPiLow;
+    const double delta = CoAngle(absLat);
     const double h = std::sin(0.5 * delta);
     const double target = 2.0 * kPi * h * h;
     double eta = std::cbrt(6.0 * target); // below the root: eta - sin eta < eta^3/6
@@ -421,7 +418,7 @@ ProjectionError VanDerGrintenForward(double latitude, double longitude, double* 
     // digits next to the poles; 0 at the poles themselves), c = cos theta.
     const double absLat = std::fabs(latitude);
     const double s = absLat / kHalfPi;
-    const double w = absLat == kHalfPi ? 0.0 : ((kHalfPi - absLat) + kHalfPiLow) / kHalfPi;
+    const double w = absLat == kHalfPi ? 0.0 : CoAngle(absLat) / kHalfPi;
     const double c = std::sqrt(w * (1.0 + s));
     const double tau = s / (1.0 + c); // tan(theta/2)
     // The central meridian, and the pole, which is a point.

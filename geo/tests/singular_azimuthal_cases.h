@@ -24,8 +24,7 @@ inline std::vector<SweepPoint> KeepByCentreCosine(const std::vector<SweepPoint>&
 // on a few parallels (more where the horizon is singular), and the corners of the poles with it.
 inline std::vector<SweepPoint> AzimuthalSweep(bool singularHorizon) {
     const double h = kSweepPi / 2;
-    std::vector<SweepPoint> out =
-        StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0});
+    std::vector<SweepPoint> out = StandardSweep(0.0);
     const std::vector<double> horizon = Join(Join(Near(h), Near(-h)), Near(3 * h));
     if (singularHorizon)
         AddCross(out, {-1.2, -0.4, 0.0, 1e-300, 1e-12, 1e-6, 0.7, 1.5}, horizon);

@@ -13,8 +13,7 @@ namespace geo_test {
 // point (the pole beyond the apex): those points are left out, and so are those within `gap` of
 // it.
 inline std::vector<SweepPoint> LambertSweepPoints(double gap) {
-    std::vector<SweepPoint> all =
-        StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0});
+    std::vector<SweepPoint> all = StandardSweep(0.0);
     // The inverse's snaps to the equator and to the meridian 0, and their band edges.
     const std::vector<double> band = {1.4e-7, 1.49e-7, 1.5e-7, 1.6e-7, 1.9e-7, 2e-7, 2.1e-7};
     std::vector<double> lats, lons;
@@ -46,8 +45,7 @@ inline std::vector<SweepPoint> Lambert2SweepPoints() {
 }
 
 inline std::vector<SweepPoint> AlbersSweepPoints() {
-    std::vector<SweepPoint> all =
-        StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0});
+    std::vector<SweepPoint> all = StandardSweep(0.0);
     // Where a test of q within 1e-6 of its polar value would have snapped to the poles
     // (about 9.97e-4 rad from them), and points between that and the poles.
     std::vector<double> lats;

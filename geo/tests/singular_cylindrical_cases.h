@@ -17,8 +17,6 @@ inline std::vector<SweepPoint> NearHemisphere(const std::vector<SweepPoint>& all
 }
 
 inline const std::vector<SingularCase>& CylindricalSweepCases() {
-    static const std::vector<double> kLats = {-1.2, -0.4, 0.7, 1.5};
-    static const std::vector<double> kLons = {-3.0, -1.0, 0.5, 2.0, 4.0};
     static const std::vector<SingularCase> cases = {
         {104,
          "CylindricalEqualArea",
@@ -29,7 +27,7 @@ inline const std::vector<SingularCase>& CylindricalSweepCases() {
          {-6363886.0, 6363886.0},
          -kSweepPi,
          kSweepPi,
-         [] { return StandardSweep(0.0, kLats, kLons); }},
+         [] { return StandardSweep(0.0); }},
         {107,
          "EquidistantCylindrical",
          "+proj=eqc +lon_0=0 +R=6371007.1810824",
@@ -39,7 +37,7 @@ inline const std::vector<SingularCase>& CylindricalSweepCases() {
          {-10007555.0, 10007555.0},
          -kSweepPi,
          kSweepPi,
-         [] { return StandardSweep(0.0, kLats, kLons); }},
+         [] { return StandardSweep(0.0); }},
         // The latitude limit is +-89.5 degrees: its bounds take the place of the poles.
         {112,
          "Mercator",
@@ -53,8 +51,9 @@ inline const std::vector<SingularCase>& CylindricalSweepCases() {
          [] {
              const double limit = 1.562069680534925;
              std::vector<SweepPoint> out;
-             AddCross(out, Join(Join(Near(limit, -1), Near(-limit, +1)), Near(0.0)), kLons);
-             AddCross(out, Join(kLats, {-limit, limit}), SingularLongitudes(0.0));
+             AddCross(out, Join(Join(Near(limit, -1), Near(-limit, +1)), Near(0.0)),
+                      OrdinaryLongitudes());
+             AddCross(out, Join(OrdinaryLatitudes(), {-limit, limit}), SingularLongitudes(0.0));
              return out;
          }},
         {113,
@@ -66,7 +65,7 @@ inline const std::vector<SingularCase>& CylindricalSweepCases() {
          {-14675058.0, 14675058.0},
          -kSweepPi,
          kSweepPi,
-         [] { return StandardSweep(0.0, kLats, kLons); }},
+         [] { return StandardSweep(0.0); }},
         // PROJ's form is the sphere's; the table's values are the module's own formulas on the
         // ellipsoid. 90 degrees from the central meridian is its singular place too (the poles
         // of the transverse graticule on the equator). Beyond it the forward folds the far
@@ -83,10 +82,11 @@ inline const std::vector<SingularCase>& CylindricalSweepCases() {
          kSweepPi / 2,
          [] {
              const double h = kSweepPi / 2;
-             std::vector<SweepPoint> out = StandardSweep(0.0, kLats, {-1.0, 0.5, 1.2});
+             std::vector<SweepPoint> out =
+                 StandardSweep(0.0, OrdinaryLatitudes(), {-1.0, 0.5, 1.2});
              const std::vector<double> quarter =
                  Join(Join(Near(h, -1), Near(-h, +1)), Near(3 * h, +1));
-             AddCross(out, Join(kLats, {0.0, 1e-300, 1e-15, 1e-8, 1e-3}), quarter);
+             AddCross(out, Join(OrdinaryLatitudes(), {0.0, 1e-300, 1e-15, 1e-8, 1e-3}), quarter);
              AddCross(out, Join(Near(kSweepPi / 2, -1), Near(-kSweepPi / 2, +1)),
                       {h, -h, h - 1e-12, h - 1e-6, 3 * h + 1e-9});
              AddCross(out, {1e-300, -1e-20, 1e-12, -1e-9, 1e-6}, {h - 1e-12, -h + 1e-9, h - 1e-6});

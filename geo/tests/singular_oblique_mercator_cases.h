@@ -20,7 +20,7 @@ inline const std::vector<SingularCase>& ObliqueMercatorSweepCases() {
          [] {
              const double lonC = -0.46732023406899537;
              const std::vector<double> lats = {-1.2, -0.4, 0.7, 0.785398163397448, 1.5};
-             std::vector<SweepPoint> out = StandardSweep(lonC, lats, {-3.0, -1.0, 0.5, 2.0, 4.0});
+             std::vector<SweepPoint> out = StandardSweep(lonC, lats, OrdinaryLongitudes());
              AddCross(out, lats, Join(Near(lonC + kSweepPi / 2), Near(lonC - kSweepPi / 2)));
              // The edges of the inverse's snaps of latitude and longitude to 0 (2e-7 rad).
              const std::vector<double> snap = {-2e-7, -1.9e-7, -1.6e-7, 1.6e-7, 1.9e-7, 2e-7};

@@ -24,11 +24,6 @@ inline std::vector<SweepPoint> PoleBandSweep(const std::vector<double>& lons) {
     return out;
 }
 
-inline std::vector<SweepPoint> Concat(std::vector<SweepPoint> a, const std::vector<SweepPoint>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 inline const std::vector<SingularCase>& PseudocylindricalSweepCases() {
     static const std::vector<SingularCase> cases = {
         {121,
@@ -40,9 +35,7 @@ inline const std::vector<SingularCase>& PseudocylindricalSweepCases() {
          {-10001966.0, 10001966.0},
          -kSweepPi,
          kSweepPi,
-         [] {
-             return StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0});
-         }},
+         [] { return StandardSweep(0.0); }},
         // PROJ's iterations give up short of the root next to the poles (Mollweide, Eckert IV):
         // the true values.
         {114,
@@ -55,8 +48,7 @@ inline const std::vector<SingularCase>& PseudocylindricalSweepCases() {
          -kSweepPi,
          kSweepPi,
          [] {
-             return Concat(StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0}),
-                           PoleBandSweep({-kSweepPi, -1.0, 2.0, kSweepPi}));
+             return Join(StandardSweep(0.0), PoleBandSweep({-kSweepPi, -1.0, 2.0, kSweepPi}));
          }},
         {105,
          "EckertIV",
@@ -68,8 +60,7 @@ inline const std::vector<SingularCase>& PseudocylindricalSweepCases() {
          -kSweepPi,
          kSweepPi,
          [] {
-             return Concat(StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0}),
-                           PoleBandSweep({-kSweepPi, -1.0, 2.0, kSweepPi}));
+             return Join(StandardSweep(0.0), PoleBandSweep({-kSweepPi, -1.0, 2.0, kSweepPi}));
          }},
         {106,
          "EckertVI",
@@ -81,8 +72,7 @@ inline const std::vector<SingularCase>& PseudocylindricalSweepCases() {
          -kSweepPi,
          kSweepPi,
          [] {
-             return Concat(StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0}),
-                           PoleBandSweep({-kSweepPi, -1.0, 2.0, kSweepPi}));
+             return Join(StandardSweep(0.0), PoleBandSweep({-kSweepPi, -1.0, 2.0, kSweepPi}));
          }},
         {102,
          "Bonne",
@@ -94,8 +84,7 @@ inline const std::vector<SingularCase>& PseudocylindricalSweepCases() {
          -kSweepPi,
          kSweepPi,
          [] {
-             std::vector<SweepPoint> out =
-                 StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0});
+             std::vector<SweepPoint> out = StandardSweep(0.0);
              // The standard parallel, where rho is am1sin and the arcs centre lies above.
              AddCross(out, Near(0.7853981633974483), {-3.0, 0.0, 1e-9, 2.5});
              // Either side of the inverse's pole band.
@@ -116,8 +105,7 @@ inline const std::vector<SingularCase>& PseudocylindricalSweepCases() {
          -kSweepPi,
          kSweepPi,
          [] {
-             std::vector<SweepPoint> out =
-                 StandardSweep(0.0, {-1.2, -0.4, 0.7, 1.5}, {-3.0, -1.0, 0.5, 2.0, 4.0});
+             std::vector<SweepPoint> out = StandardSweep(0.0);
              // East longitudes counted to 360 degrees, just short of it.
              const double lon360 = 359.99999 * kSweepPi / 180;
              AddCross(out, {kSweepPi / 4, 1.5707789, -1.0, 1e-10}, {lon360, 2 * kSweepPi - 1e-9});

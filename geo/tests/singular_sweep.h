@@ -104,7 +104,7 @@ inline std::vector<double> Near(double value, int side = 0) {
     return v;
 }
 
-inline std::vector<double> Join(std::vector<double> a, const std::vector<double>& b) {
+template <class T> std::vector<T> Join(std::vector<T> a, const std::vector<T>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -155,6 +155,20 @@ inline std::vector<SweepPoint> StandardSweep(double lon0, const std::vector<doub
     }
     AddCross(out, cornerLats, cornerLons);
     return out;
+}
+
+// The ordinary latitudes and longitudes that most cases cross their singular places with.
+inline const std::vector<double>& OrdinaryLatitudes() {
+    static const std::vector<double> lats = {-1.2, -0.4, 0.7, 1.5};
+    return lats;
+}
+inline const std::vector<double>& OrdinaryLongitudes() {
+    static const std::vector<double> lons = {-3.0, -1.0, 0.5, 2.0, 4.0};
+    return lons;
+}
+
+inline std::vector<SweepPoint> StandardSweep(double lon0) {
+    return StandardSweep(lon0, OrdinaryLatitudes(), OrdinaryLongitudes());
 }
 
 // Distance in metres between two points on the sphere of WGS-84's semi-major axis.
